@@ -12,11 +12,11 @@ add_library(brindle_platform32 OBJECT platform/platform.cpp)
 target_include_directories(brindle_platform32 PUBLIC platform)
 target_compile_options(brindle_platform32 PRIVATE -mstackrealign)
 
-add_library(brindle_pe_host STATIC tools/pe_loader.cpp tools/pe_plugin.cpp tools/stdcall_call.cpp)
-target_include_directories(brindle_pe_host PUBLIC tools plugin platform)
+add_library(brindle_pe_host STATIC harness/pe_loader.cpp harness/pe_plugin.cpp harness/stdcall_call.cpp)
+target_include_directories(brindle_pe_host PUBLIC harness plugin platform)
 target_link_libraries(brindle_pe_host PUBLIC brindle_platform32)
 
-add_executable(module_transcript tools/module_transcript.cpp)
+add_executable(module_transcript harness/module_transcript.cpp)
 target_link_libraries(module_transcript PRIVATE brindle_pe_host)
 
 enable_testing()
@@ -39,8 +39,9 @@ add_test(NAME module_matches_native
 # runs it under qemu-i386-static, e.g.
 #   build-host32/brindle-module decode picture.ppm picture.bmp
 add_executable(brindle
-  tools/arguments.cpp tools/bmp_file.cpp tools/brindle_main.cpp tools/commands.cpp
-  tools/module_loader.cpp tools/program_path.cpp tools/result_text.cpp tools/whole_file.cpp)
+  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
+  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
+target_include_directories(brindle PRIVATE cli)
 target_link_libraries(brindle PRIVATE brindle_pe_host)
 set_target_properties(brindle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(module_runner ${CMAKE_BINARY_DIR}/brindle-module)

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sample=tools/samples/brindle.ppm
+sample=cli/samples/brindle.ppm
 bitmap=build/brindle-sample.bmp
 
 bash scripts/setup.sh

@@ -1,8 +1,11 @@
-// The native build's plug-in: libbrindle.so, linked in.
-#include "plugin_source.h"
+// The native build's plug-in, linked in: the transcript drives it together
+// with the stand-in's fault injection, which must be the same copy.
+#include "plugin_api.h"
 
-bool OpenPlugin(const char* modulePath, PluginApi& api, std::string& problem) {
-  if (modulePath != nullptr) {
+const char kPluginFile[] = "";
+
+bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
+  if (!path.empty()) {
     problem = "this build drives the linked native library and loads no module";
     return false;
   }

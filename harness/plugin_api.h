@@ -1,7 +1,10 @@
 // The plug-in as a host sees it: its ten exports and the platform functions
 // a host needs to pass a file handle and to take over the bitmap's blocks.
-// Filled from the native library or from the real Windows module.
+// Every way of loading the plug-in fills this one table, so the programs
+// that drive it never learn which loader did.
 #pragma once
+
+#include <string>
 
 #include "brindle.h"
 
@@ -24,3 +27,13 @@ struct PluginApi {
   decltype(&::CreateFileA) CreateFileA;
   decltype(&::CloseHandle) CloseHandle;
 };
+
+// The module file this loader takes: libbrindle.so for the native library,
+// brindle.spi for the real module; empty where the plug-in is linked in.
+extern const char kPluginFile[];
+
+// Fills api from the plug-in module at path; the module stays loaded for the
+// program's life. False, with a one-line reason in problem, when it cannot
+// be loaded or lacks an entry. Each loader is one implementation:
+// linked_plugin.cpp, library_plugin.cpp, pe_plugin.cpp.
+bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);

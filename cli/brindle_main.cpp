@@ -3,7 +3,7 @@
 #include <new>
 
 #include "commands.h"
-#include "plugin_loader.h"
+#include "plugin_route.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int Run(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   PluginApi api = {};
-  if (!LoadPlugin(invocation.module, arguments, api, problem)) {
+  if (!OpenPlugin(invocation.module, arguments, api, problem)) {
     std::cerr << kProgramName << ": cannot load the plug-in: " << problem << '\n';
     return kExitFailure;
   }

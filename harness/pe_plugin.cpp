@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "plugin_source.h"
 #include "stdcall_call.h"
+
+const char kPluginFile[] = "brindle.spi";
 
 namespace {
 
@@ -97,17 +98,9 @@ std::vector<PeImport> StandInKernel() {
   };
 }
 
-bool LoadPeModule(const std::string& path, PluginApi& api, std::string& problem) {
+bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
   loadedModule = PeModule::Load(path, StandInKernel(), problem);
   if (loadedModule == nullptr || !loadedModule->Attach(problem)) return false;
   BindPlatform(api);
   return BindExports(*loadedModule, api, problem);
-}
-
-bool OpenPlugin(const char* modulePath, PluginApi& api, std::string& problem) {
-  if (modulePath == nullptr) {
-    problem = "name the module to load";
-    return false;
-  }
-  return LoadPeModule(modulePath, api, problem);
 }

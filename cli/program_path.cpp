@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin_loader.h"
+#include "plugin_route.h"
 
 namespace {
 

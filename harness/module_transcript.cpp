@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform_testing.h"
-#include "plugin_source.h"
+#include "plugin_api.h"
 
 namespace {
 
@@ -342,7 +342,7 @@ void DriveFaults(Transcript& transcript, TempDirectory& files) {
 int main(int argc, char** argv) {
   PluginApi api{};
   std::string problem;
-  if (argc > 2 || !OpenPlugin(argc == 2 ? argv[1] : nullptr, api, problem)) {
+  if (argc > 2 || !LoadPlugin(argc == 2 ? argv[1] : "", api, problem)) {
     std::fprintf(stderr, "module_transcript: %s\n",
                  problem.empty() ? "usage: module_transcript [MODULE]" : problem.c_str());
     return EXIT_FAILURE;

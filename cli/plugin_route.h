@@ -1,0 +1,21 @@
+// How brindle reaches the plug-in it drives. Each build has its own route:
+// native_route.cpp loads libbrindle.so and hands a command that names the
+// real Windows module to the build that can load it; module_route.cpp, the
+// 32-bit build, loads the real module itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plugin_api.h"
+
+// Fills api with the given real Windows module, or with none the plug-in
+// beside this program. False, with a one-line reason in problem, when that
+// cannot be done. A build that cannot load the Windows module runs the whole
+// command, the given arguments, in the build that can, and returns only if
+// that cannot be started.
+bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
+                PluginApi& api, std::string& problem);
+
+// The path of a file in the directory that holds this program.
+std::string FileBesideProgram(const std::string& fileName);

@@ -32,8 +32,8 @@ gtest_discover_tests(pe_loader_test DISCOVERY_MODE PRE_TEST)
 
 add_test(NAME module_matches_native
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module/compare_transcripts.sh
-    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:module_transcript> ${BRINDLE_MODULE}
-    ${BRINDLE_NATIVE_BUILD}/module_transcript)
+    ${BRINDLE_NATIVE_BUILD}/module_transcript
+    -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:module_transcript> ${BRINDLE_MODULE})
 
 # brindle, the command-line host, driving the real module. brindle-module
 # runs it under qemu-i386-static, e.g.

@@ -1,20 +1,33 @@
 // Drives the plug-in over a corpus of pictures and bad inputs the way a host
 // does and prints every answer: results, records, identification texts,
-// header blocks, pixel blocks and what stays allocated. The native build and
-// the 32-bit host of the real module must print the same transcript.
+// header blocks, pixel blocks and, where the stand-in platform runs, what
+// stays allocated and a sweep that fails each platform call in turn. The
+// native build, the 32-bit host of the real module (our PE loader and the
+// stand-in) and the Win32 host (Windows' loader and KERNEL32, under Wine)
+// must print the same transcript.
 //
-//   module_transcript [MODULE]
-#include <stdlib.h>
-#include <unistd.h>
-
+//   module_transcript [--no-stand-in] [MODULE]
+//
+// --no-stand-in leaves out what only the stand-in can show, the live counts
+// and the fault sweep, which gives the transcript that the Win32 host, with
+// no stand-in to ask, always prints.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "platform_testing.h"
 #include "plugin_api.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include "platform_testing.h"
+#endif
 
 namespace {
 
@@ -54,13 +67,35 @@ std::string Shown(const BYTE* bytes, size_t count) {
   return count <= kShownBlockBytes ? Hex(bytes, count) : Hash(bytes, count);
 }
 
-std::string Live() {
-  const PlatformResources live = PlatformLiveResources();
-  return " live " + std::to_string(live.Blocks) + "/" + std::to_string(live.Locks) + "/" +
-         std::to_string(live.Files);
-}
-
 void Print(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+// ---- the stand-in's test hooks ----
+
+struct LiveResources {
+  long Blocks;
+  long Locks;
+  long Files;
+};
+
+// What the stand-in platform tells and does for tests; absent where the
+// plug-in runs on a real KERNEL32.
+struct StandInHooks {
+  LiveResources (*Live)();
+  void (*FailCall)(unsigned long n);
+  unsigned long (*FailableCalls)();
+  const char* (*FailedCall)();
+};
+
+#ifdef _WIN32
+const StandInHooks* const kStandIn = nullptr;
+#else
+const StandInHooks kStandInHooks = {[] {
+                                      const PlatformResources live = PlatformLiveResources();
+                                      return LiveResources{live.Blocks, live.Locks, live.Files};
+                                    },
+                                    &PlatformFailCall, &PlatformFailableCalls, &PlatformFailedCall};
+const StandInHooks* const kStandIn = &kStandInHooks;
+#endif
 
 // ---- the corpus ----
 
@@ -120,16 +155,24 @@ std::vector<Picture> Corpus() {
 
 // ---- files ----
 
+// A fresh folder under the system's temporary one, removed with all it holds.
 class TempDirectory {
  public:
   TempDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    Path_ = std::string(base != nullptr ? base : "/tmp") + "/module_transcript.XXXXXX";
-    if (mkdtemp(&Path_[0]) == nullptr) Path_.clear();
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device random;
+    for (int attempt = 0; !error && attempt < kNameAttempts; ++attempt) {
+      const std::filesystem::path path = base / ("module_transcript." + std::to_string(random()));
+      if (std::filesystem::create_directory(path, error)) {
+        Path_ = path.string();
+        return;
+      }
+    }
   }
   ~TempDirectory() {
-    for (const std::string& file : Files_) unlink(file.c_str());
-    if (!Path_.empty()) rmdir(Path_.c_str());
+    std::error_code error;
+    if (!Path_.empty()) std::filesystem::remove_all(Path_, error);
   }
   bool Made() const { return !Path_.empty(); }
   const std::string& Path() const { return Path_; }
@@ -137,20 +180,21 @@ class TempDirectory {
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = Path_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
-    Files_.push_back(path);
     return path;
   }
 
  private:
+  static constexpr int kNameAttempts = 100;
   std::string Path_;
-  std::vector<std::string> Files_;
 };
 
 // ---- the calls ----
 
 class Transcript {
  public:
-  explicit Transcript(const PluginApi& api) : Api_(api) {}
+  Transcript(const PluginApi& api, const StandInHooks* standIn) : Api_(api), StandIn_(standIn) {}
+
+  bool CanSweep() const { return StandIn_ != nullptr; }
 
   void Identification() {
     for (int32_t number : {-1, 0, 1, 2, 3, 4, 0x7FFFFFFF}) {
@@ -238,12 +282,20 @@ class Transcript {
   // and notes what the plug-in called.
   template <typename Call>
   int32_t WithFault(unsigned long failAt, Call call) {
-    PlatformFailCall(failAt);
+    if (StandIn_ == nullptr) return call();
+    StandIn_->FailCall(failAt);
     const int32_t result = call();
-    FailableCalls_ = PlatformFailableCalls();
-    FailedCall_ = PlatformFailedCall();
-    PlatformFailCall(0);
+    FailableCalls_ = StandIn_->FailableCalls();
+    FailedCall_ = StandIn_->FailedCall();
+    StandIn_->FailCall(0);
     return result;
+  }
+
+  std::string Live() const {
+    if (StandIn_ == nullptr) return "";
+    const LiveResources live = StandIn_->Live();
+    return " live " + std::to_string(live.Blocks) + "/" + std::to_string(live.Locks) + "/" +
+           std::to_string(live.Files);
   }
 
   std::string Failure(unsigned long failAt) const {
@@ -267,6 +319,7 @@ class Transcript {
   }
 
   const PluginApi& Api_;
+  const StandInHooks* StandIn_;
   unsigned long FailableCalls_ = 0;
   const char* FailedCall_ = nullptr;
 };
@@ -337,14 +390,29 @@ void DriveFaults(Transcript& transcript, TempDirectory& files) {
       [&](unsigned long n) { transcript.Decode("faults file", file.c_str(), 0, kInputFile, n); });
 }
 
+// Standard output carries the transcript's bytes as they are: the Windows C
+// runtime would turn each line feed into CR LF.
+void BinaryOutput() {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const StandInHooks* standIn = kStandIn;
+  if (!arguments.empty() && arguments[0] == "--no-stand-in") {
+    standIn = nullptr;
+    arguments.erase(arguments.begin());
+  }
   PluginApi api{};
   std::string problem;
-  if (argc > 2 || !LoadPlugin(argc == 2 ? argv[1] : "", api, problem)) {
-    std::fprintf(stderr, "module_transcript: %s\n",
-                 problem.empty() ? "usage: module_transcript [MODULE]" : problem.c_str());
+  if (arguments.size() > 1 || !LoadPlugin(arguments.empty() ? "" : arguments[0], api, problem)) {
+    std::fprintf(
+        stderr, "module_transcript: %s\n",
+        problem.empty() ? "usage: module_transcript [--no-stand-in] [MODULE]" : problem.c_str());
     return EXIT_FAILURE;
   }
   TempDirectory files;
@@ -352,12 +420,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "module_transcript: cannot make a temporary directory\n");
     return EXIT_FAILURE;
   }
-  Transcript transcript(api);
+  BinaryOutput();
+  Transcript transcript(api, standIn);
   transcript.Identification();
   transcript.NotImplemented();
   for (const Picture& picture : Corpus()) DrivePicture(transcript, files, picture);
   DriveHandOvers(transcript, files);
-  DriveFaults(transcript, files);
+  if (transcript.CanSweep()) DriveFaults(transcript, files);
   Print("end of transcript");
   return EXIT_SUCCESS;
 }

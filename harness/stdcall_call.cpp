@@ -1,7 +1,16 @@
 #include "stdcall_call.h"
 
+// The assembler name is given outright: i386 Windows would otherwise put an
+// underscore before a C name, and Linux does not.
 extern "C" void StdcallCallRaw(const void* function, const uint32_t* arguments, uint32_t count,
-                               StdcallOutcome* outcome);
+                               StdcallOutcome* outcome) asm("brindle_stdcall_call_raw");
+
+// Symbol type and size are ELF's; a PE object has no place for them.
+#ifdef __ELF__
+#define BRINDLE_ELF_ONLY(directive) directive
+#else
+#define BRINDLE_ELF_ONLY(directive)
+#endif
 
 // cdecl: function, arguments, count, outcome. ebx and edi both hold the stack
 // pointer from before the pushes and esi the arguments' address; a callee
@@ -10,9 +19,9 @@ extern "C" void StdcallCallRaw(const void* function, const uint32_t* arguments, 
 // of Linux would expect 12.
 asm(R"(
   .text
-  .globl StdcallCallRaw
-  .type StdcallCallRaw, @function
-StdcallCallRaw:
+  .globl brindle_stdcall_call_raw
+  )" BRINDLE_ELF_ONLY(".type brindle_stdcall_call_raw, @function") R"(
+brindle_stdcall_call_raw:
   pushl %ebp
   movl %esp, %ebp
   pushl %ebx
@@ -55,7 +64,7 @@ StdcallCallRaw:
   popl %ebx
   popl %ebp
   ret
-  .size StdcallCallRaw, .-StdcallCallRaw
+  )" BRINDLE_ELF_ONLY(".size brindle_stdcall_call_raw, .-brindle_stdcall_call_raw") R"(
 )");
 
 StdcallOutcome CallStdcall(const void* function, const uint32_t* arguments, size_t count) {

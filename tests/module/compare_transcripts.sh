@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Runs the 32-bit host over the real module and the native build over its
-# library, and fails on the first answer in which they differ.
-#   compare_transcripts.sh EMULATOR HOST32_TRANSCRIPT MODULE NATIVE_TRANSCRIPT
+# Runs the native build's transcript and a host's transcript of the real
+# module, and fails on the first answer in which they differ.
+#   compare_transcripts.sh NATIVE_COMMAND... -- MODULE_COMMAND...
+# e.g. build/module_transcript -- qemu-i386-static build-host32/module_transcript brindle.spi
 set -euo pipefail
-emulator=$1 host32=$2 module=$3 native=$4
+native=()
+while (($#)) && [[ $1 != -- ]]; do
+  native+=("$1")
+  shift
+done
+(($#)) || { echo "usage: $0 NATIVE_COMMAND... -- MODULE_COMMAND..." >&2; exit 2; }
+shift
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$native" >"$work/native.txt"
-"$emulator" "$host32" "$module" >"$work/module.txt"
+"${native[@]}" >"$work/native.txt"
+"$@" >"$work/module.txt"
 
 if ! diff -u "$work/native.txt" "$work/module.txt" >"$work/diff.txt"; then
   head -40 "$work/diff.txt"

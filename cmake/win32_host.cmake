@@ -1,0 +1,33 @@
+# The Win32 host of the real module: ordinary 32-bit Windows programs that
+# load build-win32/brindle.spi with LoadLibraryA and drive it on a real
+# Windows API implementation, Wine 10 (scripts/wine.sh). ctest runs them
+# through `scripts/wine.sh run`, and compares with the native build.
+set(BRINDLE_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build
+    CACHE PATH "The native build whose answers the real module must repeat")
+set(BRINDLE_WINE ${PROJECT_SOURCE_DIR}/scripts/wine.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BRINDLE_WINE} run)
+
+# Every host program carries its C and C++ runtime: Wine has no copy of
+# mingw's libstdc++ and libgcc DLLs.
+add_library(brindle_win32_host STATIC harness/win32_plugin.cpp harness/stdcall_call.cpp)
+target_include_directories(brindle_win32_host PUBLIC harness plugin platform)
+target_link_options(brindle_win32_host PUBLIC -static)
+add_dependencies(brindle_win32_host brindle_module)
+
+add_executable(module_transcript harness/module_transcript.cpp)
+target_link_libraries(module_transcript PRIVATE brindle_win32_host)
+
+# Every Wine test needs the environment; without it this one says what is missing.
+add_test(NAME wine_environment COMMAND bash ${BRINDLE_WINE} check)
+set_tests_properties(wine_environment PROPERTIES FIXTURES_SETUP wine)
+
+function(brindle_wine_test name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+endfunction()
+
+add_test(NAME wine_module_matches_native
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module/compare_transcripts.sh
+    ${BRINDLE_NATIVE_BUILD}/module_transcript --no-stand-in
+    -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:module_transcript>
+    $<TARGET_FILE:brindle_module>)
+brindle_wine_test(wine_module_matches_native)

@@ -1,0 +1,78 @@
+// The plug-in's ten exports bound into a PluginApi so that every call goes
+// through CallStdcall: the export's address and name, and a function of the
+// table's own type that calls the export and checks that it removed exactly
+// its own arguments and kept ebx, esi and edi. A Windows host would go on
+// with a corrupted stack, so an unbalanced call ends the program. Shared by
+// every loader of the real module.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+
+#include "plugin_api.h"
+#include "stdcall_call.h"
+
+namespace checked_exports {
+
+template <int Slot, typename Function>
+struct CheckedExport;
+
+template <int Slot, typename Result, typename... Arguments>
+struct CheckedExport<Slot, Result(WINAPI*)(Arguments...)> {
+  static inline const void* Address = nullptr;
+  static inline const char* Name = nullptr;
+
+  static Result WINAPI Call(Arguments... arguments) {
+    const uint32_t words[] = {0, Word(arguments)...};
+    const StdcallOutcome outcome = CallStdcall(Address, words + 1, sizeof...(Arguments));
+    if (!Balanced(outcome)) {
+      std::fprintf(stderr, "%s took %u arguments and moved the stack by %d bytes%s\n", Name,
+                   static_cast<unsigned>(sizeof...(Arguments)),
+                   static_cast<int>(outcome.StackDrift),
+                   outcome.RegistersKept ? "" : " and changed ebx, esi or edi");
+      std::abort();
+    }
+    if constexpr (!std::is_void_v<Result>) return static_cast<Result>(outcome.Result);
+  }
+
+  template <typename Argument>
+  static uint32_t Word(Argument argument) {
+    if constexpr (std::is_pointer_v<Argument>) {
+      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
+    } else {
+      return static_cast<uint32_t>(argument);
+    }
+  }
+};
+
+template <int Slot, typename Function, typename Lookup>
+bool Bind(const Lookup& lookup, const char* name, Function& entry, std::string& problem) {
+  using Checked = CheckedExport<Slot, Function>;
+  Checked::Address = lookup(name);
+  Checked::Name = name;
+  entry = &Checked::Call;
+  if (Checked::Address == nullptr) problem = "the module has no export " + std::string(name);
+  return Checked::Address != nullptr;
+}
+
+}  // namespace checked_exports
+
+// Binds the ten exports of api; lookup(name) gives an export's address, or
+// null when the module has none of that name. False, with the missing name
+// in problem, when one is missing.
+template <typename Lookup>
+bool BindCheckedExports(const Lookup& lookup, PluginApi& api, std::string& problem) {
+  using checked_exports::Bind;
+  return Bind<0>(lookup, "GetPluginInfo", api.GetPluginInfo, problem) &&
+         Bind<1>(lookup, "IsSupported", api.IsSupported, problem) &&
+         Bind<2>(lookup, "GetPictureInfo", api.GetPictureInfo, problem) &&
+         Bind<3>(lookup, "GetPicture", api.GetPicture, problem) &&
+         Bind<4>(lookup, "GetPreview", api.GetPreview, problem) &&
+         Bind<5>(lookup, "GetArchiveInfo", api.GetArchiveInfo, problem) &&
+         Bind<6>(lookup, "GetFileInfo", api.GetFileInfo, problem) &&
+         Bind<7>(lookup, "GetFile", api.GetFile, problem) &&
+         Bind<8>(lookup, "@Spi_main@C4_4", api.CounterDown, problem) &&
+         Bind<9>(lookup, "@Spi_main@C4_5", api.CounterUp, problem);
+}

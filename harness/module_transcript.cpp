@@ -89,11 +89,13 @@ struct StandInHooks {
 #ifdef _WIN32
 const StandInHooks* const kStandIn = nullptr;
 #else
-const StandInHooks kStandInHooks = {[] {
-                                      const PlatformResources live = PlatformLiveResources();
-                                      return LiveResources{live.Blocks, live.Locks, live.Files};
-                                    },
-                                    &PlatformFailCall, &PlatformFailableCalls, &PlatformFailedCall};
+LiveResources StandInLive() {
+  const PlatformResources live = PlatformLiveResources();
+  return {live.Blocks, live.Locks, live.Files};
+}
+
+const StandInHooks kStandInHooks = {&StandInLive, &PlatformFailCall, &PlatformFailableCalls,
+                                    &PlatformFailedCall};
 const StandInHooks* const kStandIn = &kStandInHooks;
 #endif
 

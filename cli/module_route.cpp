@@ -1,5 +1,6 @@
-// The 32-bit build of brindle: the real Windows module, the one given or
-// else the one beside the program, loaded by our own PE loader.
+// The builds of brindle that load the real Windows module themselves, the
+// one given or else the one beside the program: the 32-bit Linux build with
+// our own PE loader, the Win32 build with Windows' loader.
 #include "plugin_route.h"
 
 bool OpenPlugin(const std::string& module, const std::vector<std::string>&, PluginApi& api,

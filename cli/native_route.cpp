@@ -1,24 +1,62 @@
 // The native build of brindle: libbrindle.so beside the program. The real
 // module is 32-bit Windows code, which this program cannot load: a command
-// that asks for it is handed to the 32-bit build under the emulator.
+// that asks for it is handed to a build that can. Where the Wine environment
+// (scripts/wine.sh) is ready, that is the Win32 build, which loads the module
+// with Windows' own loader and KERNEL32 under Wine; otherwise the 32-bit
+// Linux build under the emulator, with our PE loader and the stand-in.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "plugin_route.h"
 
+extern char** environ;
+
 namespace {
 
+constexpr char kShell[] = "bash";
+constexpr char kWineScript[] = "../scripts/wine.sh";
+constexpr char kWin32Host[] = "../build-win32/brindle.exe";
 constexpr char kEmulator[] = "qemu-i386-static";
 constexpr char kModuleHost[] = "../build-host32/brindle";
+constexpr char kQuiet[] = "/dev/null";
 
-// Returns only when the 32-bit build cannot be started.
+std::vector<char*> Argv(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Whether the command runs and exits with 0; its output goes nowhere.
+bool Succeeds(const std::vector<std::string>& command) {
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, kQuiet, O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, kQuiet, O_WRONLY, 0);
+  pid_t child = 0;
+  const std::vector<char*> argv = Argv(command);
+  const bool started = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  return started && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+bool WineReady(const std::string& script, const std::string& host) {
+  return access(host.c_str(), R_OK) == 0 && Succeeds({kShell, script, "check"});
+}
+
+// Returns only when the other build cannot be started.
 void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
-  const std::string host = FileBesideProgram(kModuleHost);
-  std::vector<char*> command = {const_cast<char*>(kEmulator), const_cast<char*>(host.c_str())};
-  for (const std::string& argument : arguments)
-    command.push_back(const_cast<char*>(argument.c_str()));
-  command.push_back(nullptr);
-  execvp(kEmulator, command.data());
-  problem = "cannot run " + host + " under " + kEmulator + " (build it with scripts/test.sh)";
+  const std::string script = FileBesideProgram(kWineScript);
+  const std::string win32Host = FileBesideProgram(kWin32Host);
+  std::vector<std::string> command = {kShell, script, "run", win32Host};
+  if (!WineReady(script, win32Host)) command = {kEmulator, FileBesideProgram(kModuleHost)};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  execvp(command[0].c_str(), Argv(command).data());
+  problem = "cannot run " + command[1] + " (build it with scripts/test.sh)";
 }
 
 }  // namespace

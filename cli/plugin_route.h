@@ -1,7 +1,7 @@
 // How brindle reaches the plug-in it drives. Each build has its own route:
 // native_route.cpp loads libbrindle.so and hands a command that names the
-// real Windows module to the build that can load it; module_route.cpp, the
-// 32-bit build, loads the real module itself.
+// real Windows module to a build that can load it; module_route.cpp, the
+// 32-bit Linux build and the Win32 build, loads the real module itself.
 #pragma once
 
 #include <string>

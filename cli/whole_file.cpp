@@ -13,18 +13,39 @@
 namespace {
 
 constexpr char kTemporarySuffix[] = ".XXXXXX";  // mkstemp fills in the X's
-constexpr mode_t kNewFileMode = 0666;           // narrowed by the umask, as for any new file
 constexpr size_t kReadChunk = 64 * 1024;
 
 std::string Because(const char* what) {
   return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
+#ifdef _WIN32
+// Windows files have no mode bits to set.
+bool SetNewFileMode(int) { return true; }
+
+// rename never replaces an existing file on Windows.
+bool MoveOver(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}
+#else
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
+
 mode_t CurrentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
   return mask;
 }
+
+bool SetNewFileMode(int descriptor) {
+  return fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0;
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+#endif
 
 bool WriteAll(int descriptor, const ByteSpan& part) {
   for (size_t done = 0; done < part.size;) {
@@ -44,8 +65,7 @@ bool WriteParts(int descriptor, const std::vector<ByteSpan>& parts) {
 
 // Writes the parts into the temporary file and closes it.
 bool FillTemporary(int descriptor, const std::vector<ByteSpan>& parts, std::string& problem) {
-  const bool written =
-      fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0 && WriteParts(descriptor, parts);
+  const bool written = SetNewFileMode(descriptor) && WriteParts(descriptor, parts);
   if (!written) problem = Because("cannot write file");
   if (close(descriptor) != 0 && written) {
     problem = Because("cannot write file");
@@ -57,7 +77,7 @@ bool FillTemporary(int descriptor, const std::vector<ByteSpan>& parts, std::stri
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads until the end of the file or until count bytes are in.
 bool ReadAtMost(std::FILE* file, size_t count, std::vector<BYTE>& bytes, std::string& problem) {
@@ -75,8 +95,8 @@ bool ReadAtMost(std::FILE* file, size_t count, std::vector<BYTE>& bytes, std::st
   return false;
 }
 
-OpenFile OpenForReading(const std::string& path, std::string& problem) {
-  OpenFile file(std::fopen(path.c_str(), "rb"));
+OpenedFile OpenForReading(const std::string& path, std::string& problem) {
+  OpenedFile file(std::fopen(path.c_str(), "rb"));
   if (file == nullptr) problem = Because("cannot open file");
   return file;
 }
@@ -96,7 +116,7 @@ bool ReplaceFile(const std::string& path, const std::vector<ByteSpan>& parts,
     return false;
   }
   if (FillTemporary(descriptor, parts, problem)) {
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (MoveOver(temporary, path)) return true;
     problem = Because("cannot write file");
   }
   unlink(temporary.c_str());
@@ -105,13 +125,13 @@ bool ReplaceFile(const std::string& path, const std::vector<ByteSpan>& parts,
 
 bool ReadFileHead(const std::string& path, size_t count, std::vector<BYTE>& bytes,
                   std::string& problem) {
-  const OpenFile file = OpenForReading(path, problem);
+  const OpenedFile file = OpenForReading(path, problem);
   return file != nullptr && ReadAtMost(file.get(), count, bytes, problem);
 }
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& bytes,
                    std::string& problem) {
-  const OpenFile file = OpenForReading(path, problem);
+  const OpenedFile file = OpenForReading(path, problem);
   if (file == nullptr) return false;
   struct stat status;
   const bool knownTooLarge = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&

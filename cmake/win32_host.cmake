@@ -31,3 +31,11 @@ add_test(NAME wine_module_matches_native
     -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:module_transcript>
     $<TARGET_FILE:brindle_module>)
 brindle_wine_test(wine_module_matches_native)
+
+# brindle, the command-line host, as a Windows program: the native brindle
+# hands it every command that names the real module (cli/native_route.cpp).
+add_executable(brindle
+  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
+  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
+target_include_directories(brindle PRIVATE cli)
+target_link_libraries(brindle PRIVATE brindle_win32_host)

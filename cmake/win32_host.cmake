@@ -39,3 +39,26 @@ add_executable(brindle
   cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
 target_include_directories(brindle PRIVATE cli)
 target_link_libraries(brindle PRIVATE brindle_win32_host)
+
+# What only a real KERNEL32 shows. A self-checking program: GoogleTest needs
+# std::mutex, which mingw-w64's win32 thread model lacks.
+add_executable(real_kernel_test tests/wine/real_kernel_test.cpp)
+target_link_libraries(real_kernel_test PRIVATE brindle_win32_host)
+add_test(NAME wine_real_kernel COMMAND real_kernel_test $<TARGET_FILE:brindle_module>)
+brindle_wine_test(wine_real_kernel)
+
+# The pictures as GDI shows them, against netpbm.
+add_executable(gdi_pixels tests/wine/gdi_pixels.cpp)
+target_link_libraries(gdi_pixels PRIVATE brindle_win32_host gdi32)
+add_test(NAME wine_gdi_netpbm
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/gdi_netpbm.sh
+    ${BRINDLE_NATIVE_BUILD}/tests/cli/ppm_corpus ${CMAKE_BINARY_DIR}/gdi_netpbm
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:gdi_pixels> $<TARGET_FILE:brindle_module>)
+brindle_wine_test(wine_gdi_netpbm)
+
+# Differential fuzzing against the native build (scripts/wine_fuzz.sh).
+add_executable(module_fuzz tests/wine/module_fuzz.cpp)
+target_link_libraries(module_fuzz PRIVATE brindle_win32_host)
+add_test(NAME wine_module_fuzz
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine_fuzz.sh ${BRINDLE_NATIVE_BUILD} ${CMAKE_BINARY_DIR})
+brindle_wine_test(wine_module_fuzz)

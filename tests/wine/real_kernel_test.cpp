@@ -1,0 +1,493 @@
+// What only a real Windows API implementation shows about the real module:
+// its blocks as KERNEL32 reports them, its file input on real file handles,
+// sharing, attributes and names, and its loading and unloading by the
+// Windows loader. Cross-built with mingw-w64 and run under Wine; prints
+// one line for each check group (PASS, FAIL with what failed, or SKIP with
+// why), then "N passed, N failed".
+//
+//   real_kernel_test MODULE
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugin_api.h"
+#include "stdcall_call.h"
+
+namespace {
+
+const char* modulePath = nullptr;  // from the command line
+const HGLOBAL kHostHandle = reinterpret_cast<HGLOBAL>(0x5A5A5A5A);
+constexpr size_t kHeaderBlockSize = 44;
+constexpr size_t kProbeBytes = 2048;
+constexpr size_t kInfoBytes = 2048;
+constexpr uint32_t kCounterAfterLoad = 0xFFFFFFFF;  // -1
+
+PluginApi api;  // the real module, loaded once by main()
+
+// ---- checks ----
+
+// What went wrong in the group being run, one entry per failed check.
+std::vector<std::string> failures;
+std::string skipped;
+
+// Notes a failed check; returns whether it held, so a group can stop early.
+bool Check(bool holds, const std::string& what) {
+  if (!holds) failures.push_back(what);
+  return holds;
+}
+
+template <typename A, typename B>
+bool CheckEqual(const A& actual, const B& expected, const std::string& what) {
+  return Check(actual == expected,
+               what + ": got " + std::to_string(actual) + ", expected " + std::to_string(expected));
+}
+
+void Skip(const std::string& why) { skipped = why; }
+
+std::string Ppm(unsigned width, unsigned height) {
+  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (unsigned i = 0; i < width * height * 3; ++i) bytes += static_cast<char>(i * 37 + 11);
+  return bytes;
+}
+
+size_t BitsSize(unsigned width, unsigned height) { return (width * 3 + 3) / 4 * 4 * height; }
+
+// A fresh folder under the system's temporary one, removed with its files.
+class Scratch {
+ public:
+  Scratch() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (unsigned n = GetCurrentProcessId();; ++n) {
+      Folder_ = (base / ("brindle_wine_" + std::to_string(n))).string();
+      if (CreateDirectoryA(Folder_.c_str(), nullptr)) break;
+      if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  ~Scratch() {
+    std::error_code error;
+    std::filesystem::remove_all("\\\\?\\" + Folder_, error);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& Folder() const { return Folder_; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = Folder_ + "\\" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+ private:
+  std::string Folder_;
+};
+
+// ---- the blocks handed over ----
+
+struct Decoded {
+  int32_t Result;
+  HGLOBAL Info;
+  HGLOBAL Bits;
+};
+
+Decoded Decode(LPCSTR source, LONG offsetOrSize, UINT kind) {
+  Decoded decoded{0, kHostHandle, kHostHandle};
+  decoded.Result = api.GetPicture(source, offsetOrSize, kind, &decoded.Info, &decoded.Bits, 0, 0);
+  return decoded;
+}
+
+// Movable, unlocked, of the given size, and the host's to free.
+void CheckHandedOver(const std::string& label, HGLOBAL block, SIZE_T size) {
+  const UINT flags = GlobalFlags(block);
+  if (!Check(flags != GMEM_INVALID_HANDLE, label + ": GlobalFlags knows no such block")) return;
+  CheckEqual(flags & GMEM_LOCKCOUNT, 0u, label + ": lock count");
+  Check((flags & GMEM_DISCARDED) == 0, label + ": discarded");
+  CheckEqual(GlobalSize(block), size, label + ": GlobalSize");
+  void* bytes = GlobalLock(block);
+  if (!Check(bytes != nullptr, label + ": GlobalLock failed")) return;
+  Check(bytes != static_cast<void*>(block), label + ": a fixed block (handle = address)");
+  Check(GlobalHandle(bytes) == block, label + ": GlobalHandle of its address");
+  CheckEqual(GlobalFlags(block) & GMEM_LOCKCOUNT, 1u, label + ": lock count once locked");
+  Check(!GlobalUnlock(block), label + ": still locked after one unlock");
+  Check(GlobalFree(block) == nullptr, label + ": GlobalFree refused it");
+}
+
+void HandedOverBlocks() {
+  const Scratch scratch;
+  const std::string picture = Ppm(5, 3);
+  const std::string file = scratch.Write("blocks.ppm", picture);
+  const struct {
+    const char* Label;
+    Decoded Outcome;
+  } cases[] = {
+      {"memory input", Decode(picture.data(), static_cast<LONG>(picture.size()), kInputMemory)},
+      {"file input", Decode(file.c_str(), 0, kInputFile)},
+  };
+  for (const auto& c : cases) {
+    if (!CheckEqual(c.Outcome.Result, ResultSuccess, std::string(c.Label) + ": result")) continue;
+    CheckHandedOver(std::string(c.Label) + ", header block", c.Outcome.Info, kHeaderBlockSize);
+    CheckHandedOver(std::string(c.Label) + ", pixel block", c.Outcome.Bits, BitsSize(5, 3));
+  }
+}
+
+// ---- the probe's handle form ----
+
+// The host positions its handle; the probe reads 2,048 bytes from there and
+// leaves the handle where its read ended.
+void ProbeHandle() {
+  const Scratch scratch;
+  const std::string picture = Ppm(40, 30);
+  const std::string junk(1000, 'x');
+  const DWORD pictureSize = static_cast<DWORD>(picture.size());
+  const struct {
+    const char* Label;
+    std::string Contents;
+    LONG Start;
+    int32_t Verdict;
+    DWORD Position;
+  } cases[] = {
+      {"picture", picture, 0, 1, kProbeBytes},
+      {"picture at 1000", junk + picture, 1000, 1, 1000 + kProbeBytes},
+      {"short picture", Ppm(2, 2), 0, 1, static_cast<DWORD>(Ppm(2, 2).size())},
+      {"junk before the picture", junk + picture, 0, 0, kProbeBytes},
+      {"handle at the end", picture, static_cast<LONG>(pictureSize), 0, pictureSize},
+      {"empty file", "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch.Write("probe.ppm", c.Contents);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!Check(file != INVALID_HANDLE_VALUE, std::string(c.Label) + ": cannot open")) continue;
+    Check(reinterpret_cast<UINT_PTR>(file) <= kLargestProbeHandle,
+          std::string(c.Label) + ": handle above 0xFFFF");
+    SetFilePointer(file, c.Start, nullptr, FILE_BEGIN);
+    CheckEqual(api.IsSupported(path.c_str(), reinterpret_cast<UINT_PTR>(file)), c.Verdict,
+               std::string(c.Label) + ": verdict");
+    CheckEqual(SetFilePointer(file, 0, nullptr, FILE_CURRENT), c.Position,
+               std::string(c.Label) + ": position after");
+    CloseHandle(file);
+  }
+}
+
+// ---- file input ----
+
+// Every handle the process holds, as the kernel counts them.
+DWORD OpenHandles() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return count;
+}
+
+// A picture long enough for GetPictureInfo's 2,048-byte read.
+const std::string& InfoPicture() {
+  static const std::string picture = Ppm(30, 30);
+  return picture;
+}
+
+// GetPictureInfo and GetPicture on the named file give the expected result;
+// a failure leaves the host's handle variables alone, neither call leaves a
+// handle open, and a decoded picture is freed.
+void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
+  const DWORD handles = OpenHandles();
+  PictureInfoRecord record;
+  CheckEqual(api.GetPictureInfo(path.c_str(), 0, kInputFile, &record), expected,
+             label + ": GetPictureInfo");
+  const Decoded decoded = Decode(path.c_str(), 0, kInputFile);
+  CheckEqual(decoded.Result, expected, label + ": GetPicture");
+  if (decoded.Result == ResultSuccess) {
+    GlobalFree(decoded.Info);
+    GlobalFree(decoded.Bits);
+  } else {
+    Check(decoded.Info == kHostHandle && decoded.Bits == kHostHandle,
+          label + ": handle variables changed");
+  }
+  CheckEqual(OpenHandles(), handles, label + ": handles held by the process");
+}
+
+void FileHeldOpenForWriting() {
+  const Scratch scratch;
+  const std::string path = scratch.Write("written.ppm", InfoPicture());
+  const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!Check(writer != INVALID_HANDLE_VALUE, "the writer cannot open the file")) return;
+  CheckFileInput("held open for writing", path, ResultSuccess);
+  CloseHandle(writer);
+}
+
+void FileOpenedWithoutSharing() {
+  const Scratch scratch;
+  const std::string path = scratch.Write("exclusive.ppm", InfoPicture());
+  const HANDLE owner = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (!Check(owner != INVALID_HANDLE_VALUE, "the owner cannot open the file")) return;
+  CheckFileInput("opened without sharing", path, ResultFileError);
+  CloseHandle(owner);
+  // Nothing of the plug-in's holds the file now.
+  const HANDLE again = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(again != INVALID_HANDLE_VALUE, "cannot open the file alone afterwards");
+  CloseHandle(again);
+}
+
+void ReadOnlyFile() {
+  const Scratch scratch;
+  const std::string path = scratch.Write("read-only.ppm", InfoPicture());
+  if (!Check(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY), "cannot mark read-only")) {
+    return;
+  }
+  CheckFileInput("read-only", path, ResultSuccess);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void DirectoryAndMissingFile() {
+  const Scratch scratch;
+  CheckFileInput("directory", scratch.Folder(), ResultFileError);
+  CheckFileInput("missing file", scratch.Folder() + "\\missing.ppm", ResultFileError);
+}
+
+// The host passes names in the ANSI code page.
+void NameWithLettersOutsideAscii() {
+  const std::wstring wide = L"Bild \u00e4\u00f6\u00fc\u00df \u00e9\u00e8.ppm";
+  BOOL lossy = FALSE;
+  char ansi[MAX_PATH];
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi,
+                                         sizeof ansi, nullptr, &lossy);
+  if (length == 0 || lossy) return Skip("code page " + std::to_string(GetACP()) + " lacks them");
+  const Scratch scratch;
+  const std::wstring widePath = std::filesystem::path(scratch.Folder()).wstring() + L"\\" + wide;
+  std::ofstream(std::filesystem::path(widePath), std::ios::binary) << InfoPicture();
+  CheckFileInput("name in code page " + std::to_string(GetACP()), scratch.Folder() + "\\" + ansi,
+                 ResultSuccess);
+}
+
+// A name for the ANSI functions holds at most MAX_PATH - 1 characters; a
+// longer one is refused as Windows refuses it, and nothing leaks.
+void LongPath() {
+  constexpr size_t kLongestFolder = MAX_PATH - 12;  // CreateDirectoryA leaves room for a name
+  const Scratch scratch;
+  const std::string segment = "\\dddddddd";
+  std::string folder = scratch.Folder();
+  while (folder.size() + segment.size() <= kLongestFolder) {
+    folder += segment;
+    if (!Check(CreateDirectoryA(folder.c_str(), nullptr), "cannot make " + folder)) return;
+  }
+  const size_t stem = MAX_PATH - 1 - folder.size() - std::string("\\.ppm").size();
+  const std::string longest = folder + "\\" + std::string(stem, 'n') + ".ppm";
+  std::ofstream(longest, std::ios::binary) << InfoPicture();
+  CheckFileInput("path of MAX_PATH - 1 characters", longest, ResultSuccess);
+
+  const std::string longer = folder + "\\" + std::string(stem + 1, 'n') + ".ppm";
+  std::ofstream(std::filesystem::path("\\\\?\\" + longer), std::ios::binary) << InfoPicture();
+  CheckFileInput("path of MAX_PATH characters", longer, ResultFileError);
+}
+
+// ---- loading and unloading ----
+
+const IMAGE_NT_HEADERS32* Headers(HMODULE module) {
+  const BYTE* image = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  return reinterpret_cast<const IMAGE_NT_HEADERS32*>(image + dos->e_lfanew);
+}
+
+// The image's writable sections, as the Windows loader mapped them.
+std::string WritableBytes(HMODULE module) {
+  const BYTE* image = reinterpret_cast<const BYTE*>(module);
+  const IMAGE_NT_HEADERS32* headers = Headers(module);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
+  std::string bytes;
+  for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
+    if (section->Characteristics & IMAGE_SCN_MEM_WRITE) {
+      bytes.append(reinterpret_cast<const char*>(image + section->VirtualAddress),
+                   section->Misc.VirtualSize);
+    }
+  }
+  return bytes;
+}
+
+const void* EntryRoutine(HMODULE module) {
+  return reinterpret_cast<const BYTE*>(module) +
+         Headers(module)->OptionalHeader.AddressOfEntryPoint;
+}
+
+uint32_t WordAt(const std::string& bytes, size_t at) {
+  uint32_t word;
+  std::memcpy(&word, bytes.data() + at, sizeof word);
+  return word;
+}
+
+StdcallOutcome Call(HMODULE module, const char* name, const std::vector<uint32_t>& arguments) {
+  const void* address = reinterpret_cast<const void*>(GetProcAddress(module, name));
+  if (address == nullptr) return {0, 0, 0};
+  return CallStdcall(address, arguments.data(), arguments.size());
+}
+
+// A copy of the module under a name of its own, so that loading and
+// unloading it leaves the copy main() keeps alone.
+class ModuleCopy {
+ public:
+  ModuleCopy() : Path_(Scratch_.Folder() + "\\" + kName) {
+    Made_ = CopyFileA(modulePath, Path_.c_str(), FALSE);
+  }
+  bool Made() const { return Made_; }
+  const std::string& Path() const { return Path_; }
+  static bool Loaded() { return GetModuleHandleA(kName) != nullptr; }
+
+  // Loads the copy, asks it for its interface tag and unloads it.
+  bool LoadUseUnload() const {
+    const HMODULE module = LoadLibraryA(Path_.c_str());
+    if (module == nullptr) return false;
+    char tag[8] = {};
+    const uint32_t text = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(tag));
+    const StdcallOutcome outcome = Call(module, "GetPluginInfo", {0, text, sizeof tag});
+    const bool answered = Balanced(outcome) && outcome.Result == 5 && std::strcmp(tag, "00IN") == 0;
+    return FreeLibrary(module) && answered;
+  }
+
+ private:
+  static constexpr char kName[] = "brindle-loading.spi";
+  const Scratch Scratch_;
+  const std::string Path_;
+  bool Made_ = false;
+};
+
+void LoadTwiceInARow() {
+  const ModuleCopy copy;
+  if (!Check(copy.Made(), "cannot copy the module")) return;
+  for (const char* round : {"first", "second"}) {
+    Check(copy.LoadUseUnload(), std::string(round) + " load, call and unload");
+    Check(!ModuleCopy::Loaded(), std::string("still loaded after the ") + round + " unload");
+  }
+}
+
+struct ThreadWork {
+  const ModuleCopy* Copy;
+  bool AllWell;
+};
+
+DWORD WINAPI LoadRepeatedly(LPVOID argument) {
+  constexpr int kRounds = 50;
+  ThreadWork& work = *static_cast<ThreadWork*>(argument);
+  for (int round = 0; round < kRounds; ++round)
+    work.AllWell = work.Copy->LoadUseUnload() && work.AllWell;
+  return 0;
+}
+
+void LoadFromTwoThreads() {
+  const ModuleCopy copy;
+  if (!Check(copy.Made(), "cannot copy the module")) return;
+  ThreadWork work[2] = {{&copy, true}, {&copy, true}};
+  HANDLE threads[2];
+  for (int i = 0; i < 2; ++i)
+    threads[i] = CreateThread(nullptr, 0, &LoadRepeatedly, &work[i], 0, nullptr);
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (int i = 0; i < 2; ++i) {
+    CloseHandle(threads[i]);
+    Check(work[i].AllWell, "thread " + std::to_string(i + 1) + ": a load, call or unload failed");
+  }
+  Check(!ModuleCopy::Loaded(), "still loaded after both threads");
+}
+
+// The loader's attach call leaves the private counter at -1: the one word
+// that the counter entries move. Calling the entry routine as the loader
+// does at unload and at load moves it to 0 and back to -1; loading a loaded
+// module again calls no entry routine and moves nothing.
+void CounterCalls() {
+  const ModuleCopy copy;
+  if (!Check(copy.Made(), "cannot copy the module")) return;
+  const HMODULE module = LoadLibraryA(copy.Path().c_str());
+  if (!Check(module != nullptr, "cannot load the copy")) return;
+  const std::string attached = WritableBytes(module);
+  Check(Balanced(Call(module, "@Spi_main@C4_5", {})), "@Spi_main@C4_5 unbalanced");
+  const std::string moved = WritableBytes(module);
+  std::vector<size_t> changed;
+  for (size_t at = 0; at + 4 <= attached.size(); at += 4) {
+    if (WordAt(attached, at) != WordAt(moved, at)) changed.push_back(at);
+  }
+  if (CheckEqual(changed.size(), 1u, "words the counter entry moved")) {
+    const size_t counter = changed[0];
+    CheckEqual(WordAt(attached, counter), kCounterAfterLoad, "counter after LoadLibraryA");
+    CheckEqual(WordAt(moved, counter), 0u, "counter after @Spi_main@C4_5");
+    Check(Balanced(Call(module, "@Spi_main@C4_4", {})), "@Spi_main@C4_4 unbalanced");
+    CheckEqual(WordAt(WritableBytes(module), counter), kCounterAfterLoad,
+               "counter after @Spi_main@C4_4");
+    const uint32_t base = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(module));
+    const uint32_t reasons[][2] = {{DLL_PROCESS_DETACH, 0u},
+                                   {DLL_PROCESS_ATTACH, kCounterAfterLoad}};
+    for (const auto& [reason, after] : reasons) {
+      const uint32_t arguments[] = {base, reason, 0};
+      const StdcallOutcome outcome = CallStdcall(EntryRoutine(module), arguments, 3);
+      const std::string label = "entry routine, reason " + std::to_string(reason);
+      Check(Balanced(outcome), label + ": unbalanced");
+      CheckEqual(outcome.Result, 1u, label + ": result");
+      CheckEqual(WordAt(WritableBytes(module), counter), after, label + ": counter");
+    }
+    const HMODULE again = LoadLibraryA(copy.Path().c_str());
+    Check(again == module, "a second load gave another module");
+    CheckEqual(WordAt(WritableBytes(module), counter), kCounterAfterLoad,
+               "counter after a second load");
+    FreeLibrary(again);
+    CheckEqual(WordAt(WritableBytes(module), counter), kCounterAfterLoad,
+               "counter after the second unload");
+  }
+  FreeLibrary(module);
+  Check(!ModuleCopy::Loaded(), "still loaded after the last unload");
+}
+
+const struct {
+  const char* Name;
+  void (*Run)();
+} kGroups[] = {
+    {"blocks handed over: movable, unlocked, sized, freeable", &HandedOverBlocks},
+    {"probe, handle form: verdict and position after", &ProbeHandle},
+    {"file input: held open for writing by another handle", &FileHeldOpenForWriting},
+    {"file input: opened by another handle without sharing", &FileOpenedWithoutSharing},
+    {"file input: read-only file", &ReadOnlyFile},
+    {"file input: directory and missing file", &DirectoryAndMissingFile},
+    {"file input: name with letters outside ASCII", &NameWithLettersOutsideAscii},
+    {"file input: longest path and a longer one", &LongPath},
+    {"LoadLibraryA and FreeLibrary twice in a row", &LoadTwiceInARow},
+    {"LoadLibraryA and FreeLibrary from two threads", &LoadFromTwoThreads},
+    {"counter calls around the entry routine", &CounterCalls},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: real_kernel_test MODULE\n");
+    return 2;
+  }
+  modulePath = argv[1];
+  std::string problem;
+  if (!LoadPlugin(modulePath, api, problem)) {
+    std::fprintf(stderr, "real_kernel_test: %s\n", problem.c_str());
+    return 1;
+  }
+  int passed = 0;
+  int failed = 0;
+  int skippedGroups = 0;
+  for (const auto& group : kGroups) {
+    failures.clear();
+    skipped.clear();
+    group.Run();
+    if (!failures.empty()) {
+      std::printf("FAIL %s\n", group.Name);
+      for (const std::string& failure : failures) std::printf("     %s\n", failure.c_str());
+      ++failed;
+    } else if (!skipped.empty()) {
+      std::printf("SKIP %s: %s\n", group.Name, skipped.c_str());
+      ++skippedGroups;
+    } else {
+      std::printf("PASS %s\n", group.Name);
+      ++passed;
+    }
+  }
+  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skippedGroups);
+  return failed == 0 ? 0 : 1;
+}

@@ -185,7 +185,7 @@ TEST_P(SizeLimit, AcceptsUpToTheLimitAndNoFurther) {
   const SizeCase& c = GetParam();
   // The probe's address form may look at 1,067 bytes.
   std::string header = std::string("P6\n") + c.Dimensions + "\n255\n";
-  header.resize(1067, '\0');
+  header.resize(kHeaderReach, '\0');
   EXPECT_EQ(IsSupported(nullptr, reinterpret_cast<UINT_PTR>(header.data())), c.Accepted ? 1 : 0);
 
   PictureInfoRecord record{};

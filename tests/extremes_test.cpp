@@ -2,7 +2,6 @@
 // its limit, a picture of the largest size cut short, and file names that
 // open nothing.
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -250,13 +249,19 @@ TEST_F(Extremes, DirectoryOrMissingFileGivesFileError) {
   ExpectFileError((std::string(file.Path()) + "/below_a_file").c_str());
 }
 
-TEST_F(Extremes, UnreadableFileGivesFileError) {
-  const TempFile file(PpmPicture(32, 32));
-  ASSERT_EQ(chmod(file.Path(), 0), 0);
-  if (access(file.Path(), R_OK) == 0) {
-    GTEST_SKIP() << "this user reads files whatever their permissions say (root)";
-  }
-  ExpectFileError(file.Path());
+// A file that opens, has a size, and fails every read in the kernel, for
+// root as for anyone: the loopback device has no link speed to report.
+constexpr char kFileWhoseReadFails[] = "/sys/class/net/lo/speed";
+
+TEST_F(Extremes, ReadFailureGivesFileError) {
+  const HANDLE file =
+      CreateFileA(kFileWhoseReadFails, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no " << kFileWhoseReadFails << " here";
+  ASSERT_GT(GetFileSize(file, nullptr), 0u);
+  EXPECT_EQ(IsSupported(nullptr, reinterpret_cast<UINT_PTR>(file)), 0);
+  CloseHandle(file);
+  ExpectFileError(kFileWhoseReadFails);
 }
 
 }  // namespace

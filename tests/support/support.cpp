@@ -63,10 +63,10 @@ void PrintTo(const PlatformResources& resources, std::ostream* out) {
 
 void ReleasesEverything::SetUp() {
   PlatformFailCall(0);
-  Before_ = PlatformLiveResources();
+  ASSERT_EQ(PlatformLiveResources(), kNothingHeld) << "held before the test began";
 }
 
 void ReleasesEverything::TearDown() {
   PlatformFailCall(0);
-  EXPECT_EQ(PlatformLiveResources(), Before_) << "a block, lock or file was not released";
+  EXPECT_EQ(PlatformLiveResources(), kNothingHeld) << "a block, lock or file was not released";
 }

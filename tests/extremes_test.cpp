@@ -94,20 +94,6 @@ class GuardedBytes {
   char* Bytes_;
 };
 
-struct Decoded {
-  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags) {
-    Blocks.Info = Blocks.Bits = kHostValue;
-    Result = GetPicture(source, offsetOrSize, flags, &Blocks.Info, &Blocks.Bits, 0, 0);
-    if (Result == ResultSuccess) return;
-    EXPECT_EQ(Blocks.Info, kHostValue);
-    EXPECT_EQ(Blocks.Bits, kHostValue);
-    Blocks.Info = Blocks.Bits = nullptr;
-  }
-
-  int32_t Result;
-  Bitmap Blocks;
-};
-
 using Extremes = ReleasesEverything;
 
 TEST_F(Extremes, LargestPictureDecodesWithItsFirstAndLastRows) {
@@ -227,41 +213,6 @@ TEST_F(Extremes, LargestPictureCutShortLoadsWithZerosAndReadsNothingPastItsEnd) 
   EXPECT_TRUE(RowsAreZero(bits, 0, kLargestHeight - 2));
   EXPECT_EQ(fromFile.Blocks.HeaderFields(), fromMemory.Blocks.HeaderFields());
   EXPECT_TRUE(SameBlocks(bits, fromMemory.Blocks.Bits));
-}
-
-// Both functions that take a file name answer 6 and leave the host's
-// variables alone; the fixture checks that nothing stays held.
-void ExpectFileError(const char* name) {
-  PictureInfoRecord record;
-  std::memset(&record, 0xFF, sizeof record);
-  PictureInfoRecord untouched = record;
-  EXPECT_EQ(GetPictureInfo(name, 0, kInputFile, &record), ResultFileError) << name;
-  EXPECT_EQ(std::memcmp(&record, &untouched, sizeof record), 0) << name;
-  EXPECT_EQ(Decoded(name, 0, kInputFile).Result, ResultFileError) << name;
-}
-
-TEST_F(Extremes, DirectoryOrMissingFileGivesFileError) {
-  const TempFile file(PpmPicture(32, 32));
-  const std::string directory =
-      std::string(file.Path()).substr(0, std::string(file.Path()).rfind('/'));
-  ExpectFileError(directory.c_str());
-  ExpectFileError((std::string(file.Path()) + ".missing").c_str());
-  ExpectFileError((std::string(file.Path()) + "/below_a_file").c_str());
-}
-
-// A file that opens, has a size, and fails every read in the kernel, for
-// root as for anyone: the loopback device has no link speed to report.
-constexpr char kFileWhoseReadFails[] = "/sys/class/net/lo/speed";
-
-TEST_F(Extremes, ReadFailureGivesFileError) {
-  const HANDLE file =
-      CreateFileA(kFileWhoseReadFails, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no " << kFileWhoseReadFails << " here";
-  ASSERT_GT(GetFileSize(file, nullptr), 0u);
-  EXPECT_EQ(IsSupported(nullptr, reinterpret_cast<UINT_PTR>(file)), 0);
-  CloseHandle(file);
-  ExpectFileError(kFileWhoseReadFails);
 }
 
 }  // namespace

@@ -128,16 +128,4 @@ TEST_P(PictureInfoMemory, ReadsNoFurtherThanCount) {
 INSTANTIATE_TEST_SUITE_P(Bytes, PictureInfoMemory, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using PictureInfoKinds = ReleasesEverything;
-
-// Unknown kinds are refused before source is looked at, so a bad pointer is harmless.
-TEST_F(PictureInfoKinds, UnknownOnesTouchNothing) {
-  const LPCSTR unreadable = reinterpret_cast<LPCSTR>(UINT_PTR{1});
-  for (UINT kind = 2; kind <= 7; ++kind) {
-    InfoRecord info;
-    EXPECT_EQ(GetPictureInfo(unreadable, 0, kind, &info.Record), ResultNotAccepted);
-    EXPECT_TRUE(info.Untouched());
-  }
-}
-
 }  // namespace

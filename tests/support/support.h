@@ -50,6 +50,14 @@ struct Bitmap {
   std::string BitsBytes() const { return BlockBytes(Bits); }
 };
 
+// GetPicture's answer: the blocks of a success, freed with the object; on
+// any failure the host's handle variables are checked to be untouched.
+struct Decoded {
+  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags);
+  int32_t Result;
+  Bitmap Blocks;
+};
+
 bool operator==(const PlatformResources& a, const PlatformResources& b);
 void PrintTo(const PlatformResources& resources, std::ostream* out);
 

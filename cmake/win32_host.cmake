@@ -14,6 +14,18 @@ target_include_directories(brindle_win32_host PUBLIC harness plugin platform)
 target_link_options(brindle_win32_host PUBLIC -static)
 add_dependencies(brindle_win32_host brindle_module)
 
+# brindle, the command-line host, as a Windows program: the native brindle
+# hands it every command that names the real module (cli/native_route.cpp).
+add_executable(brindle
+  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
+  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
+target_include_directories(brindle PRIVATE cli)
+target_link_libraries(brindle PRIVATE brindle_win32_host)
+
+if(NOT BRINDLE_TESTS)
+  return()
+endif()
+
 add_executable(module_transcript harness/module_transcript.cpp)
 target_link_libraries(module_transcript PRIVATE brindle_win32_host)
 
@@ -31,14 +43,6 @@ add_test(NAME wine_module_matches_native
     -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:module_transcript>
     $<TARGET_FILE:brindle_module>)
 brindle_wine_test(wine_module_matches_native)
-
-# brindle, the command-line host, as a Windows program: the native brindle
-# hands it every command that names the real module (cli/native_route.cpp).
-add_executable(brindle
-  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
-  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
-target_include_directories(brindle PRIVATE cli)
-target_link_libraries(brindle PRIVATE brindle_win32_host)
 
 # What only a real KERNEL32 shows. A self-checking program: GoogleTest needs
 # std::mutex, which mingw-w64's win32 thread model lacks.

@@ -66,3 +66,10 @@ target_link_libraries(module_fuzz PRIVATE brindle_win32_host)
 add_test(NAME wine_module_fuzz
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine_fuzz.sh ${BRINDLE_NATIVE_BUILD} ${CMAKE_BINARY_DIR})
 brindle_wine_test(wine_module_fuzz)
+
+# The KERNEL32 calls the plug-in makes, against Wine's; tests/CMakeLists.txt
+# runs the same source against the stand-in.
+add_executable(kernel_calls tests/wine/kernel_calls.cpp)
+target_include_directories(kernel_calls PRIVATE platform)
+add_test(NAME wine_kernel_calls COMMAND kernel_calls)
+brindle_wine_test(wine_kernel_calls)

@@ -62,6 +62,28 @@ constexpr uintptr_t kHandleStep = 4;
 std::mutex fileTableLock;
 int fileTable[kFileSlots];  // descriptor + 1; 0 marks a free slot
 
+// Which file each slot holds and what its opener let others do with it.
+struct FileSharing {
+  dev_t Device;
+  ino_t Inode;
+  DWORD Share;
+};
+FileSharing fileSharing[kFileSlots];
+
+// Every handle of the stand-in reads, so two handles of one file get along
+// only when both share reading, as on Windows. Call with fileTableLock held.
+// Handles that other processes hold are not seen.
+bool SharingViolation(const struct stat& file, DWORD share) {
+  for (int slot = 0; slot < kFileSlots; ++slot) {
+    const FileSharing& other = fileSharing[slot];
+    if (fileTable[slot] != 0 && other.Device == file.st_dev && other.Inode == file.st_ino &&
+        !(other.Share & share & FILE_SHARE_READ)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 HANDLE HandleOfSlot(int slot) {
   return reinterpret_cast<HANDLE>((static_cast<uintptr_t>(slot) + 1) * kHandleStep);
 }
@@ -138,8 +160,8 @@ PLATFORM_API SIZE_T WINAPI GlobalSize(HGLOBAL handle) {
   return block != nullptr ? block->Size : 0;
 }
 
-PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/,
-                                       LPVOID /*security*/, DWORD creation, DWORD /*attributes*/,
+PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID /*security*/,
+                                       DWORD creation, DWORD /*attributes*/,
                                        HANDLE /*templateFile*/) {
   if (InjectedFailure("CreateFileA")) return INVALID_HANDLE_VALUE;
   if (name == nullptr || access != GENERIC_READ || creation != OPEN_EXISTING) {
@@ -153,9 +175,14 @@ PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD /*share*
     return INVALID_HANDLE_VALUE;
   }
   std::lock_guard<std::mutex> guard(fileTableLock);
+  if (SharingViolation(info, share)) {
+    close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
   for (int slot = 0; slot < kFileSlots; ++slot) {
     if (fileTable[slot] == 0) {
       fileTable[slot] = fd + 1;
+      fileSharing[slot] = {info.st_dev, info.st_ino, share};
       ++liveFiles;
       return HandleOfSlot(slot);
     }

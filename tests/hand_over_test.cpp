@@ -72,4 +72,17 @@ TEST_F(ReadFailure, GivesFileErrorAndProbesNo) {
   ExpectRefused(kFileWhoseReadFails, kInputFile, ResultFileError);
 }
 
+// A file that another handle opened without sharing cannot be opened, as on
+// Windows; once that handle is closed, it reads again.
+using HeldWithoutSharing = ReleasesEverything;
+
+TEST_F(HeldWithoutSharing, GivesFileErrorUntilReleased) {
+  const HANDLE owner =
+      CreateFileA(kPicturePath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(owner, INVALID_HANDLE_VALUE);
+  ExpectRefused(kPicturePath.c_str(), kInputFile, ResultFileError);
+  CloseHandle(owner);
+  EXPECT_EQ(Decoded(kPicturePath.c_str(), 0, kInputFile).Result, ResultSuccess);
+}
+
 }  // namespace

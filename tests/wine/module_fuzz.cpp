@@ -32,6 +32,7 @@
 namespace {
 
 constexpr size_t kProbeBytes = 2048;
+constexpr size_t kInfoBytes = 2048;   // what GetPictureInfo reads from a file
 constexpr size_t kHeaderFields = 40;  // the header block's written bytes
 constexpr uint64_t kLargestDecodedBitmap = 16u << 20;
 constexpr int kMostMutationsPerInput = 4;
@@ -149,8 +150,12 @@ class Driver {
  public:
   Driver(const PluginApi& api, std::string scratch) : Api_(api), Scratch_(std::move(scratch)) {}
 
+  // The file holds the bytes followed by zeros up to 2,048 bytes, so that
+  // GetPictureInfo's file input reads them too.
   std::string Answers(const Bytes& bytes) {
-    std::ofstream(Scratch_, std::ios::binary | std::ios::trunc) << bytes;
+    Bytes padded = bytes;
+    padded.resize(std::max(bytes.size(), kInfoBytes));
+    std::ofstream(Scratch_, std::ios::binary | std::ios::trunc) << padded;
     const LONG size = static_cast<LONG>(bytes.size());
     std::string line = "probe " + ProbeAddress(bytes) + ProbeHandle();
     PictureInfoRecord record;

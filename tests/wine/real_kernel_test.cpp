@@ -2,8 +2,7 @@
 // its blocks as KERNEL32 reports them, its file input on real file handles,
 // sharing, attributes and names, and its loading and unloading by the
 // Windows loader. Cross-built with mingw-w64 and run under Wine; prints
-// one line for each check group (PASS, FAIL with what failed, or SKIP with
-// why), then "N passed, N failed".
+// one line for each group of checks (check_table.h).
 //
 //   real_kernel_test MODULE
 #include <windows.h>
@@ -13,10 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "check_table.h"
 #include "plugin_api.h"
 #include "stdcall_call.h"
 
@@ -30,26 +29,6 @@ constexpr size_t kInfoBytes = 2048;
 constexpr uint32_t kCounterAfterLoad = 0xFFFFFFFF;  // -1
 
 PluginApi api;  // the real module, loaded once by main()
-
-// ---- checks ----
-
-// What went wrong in the group being run, one entry per failed check.
-std::vector<std::string> failures;
-std::string skipped;
-
-// Notes a failed check; returns whether it held, so a group can stop early.
-bool Check(bool holds, const std::string& what) {
-  if (!holds) failures.push_back(what);
-  return holds;
-}
-
-template <typename A, typename B>
-bool CheckEqual(const A& actual, const B& expected, const std::string& what) {
-  return Check(actual == expected,
-               what + ": got " + std::to_string(actual) + ", expected " + std::to_string(expected));
-}
-
-void Skip(const std::string& why) { skipped = why; }
 
 std::string Ppm(unsigned width, unsigned height) {
   std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
@@ -439,10 +418,7 @@ void CounterCalls() {
   Check(!ModuleCopy::Loaded(), "still loaded after the last unload");
 }
 
-const struct {
-  const char* Name;
-  void (*Run)();
-} kGroups[] = {
+const CheckGroup kGroups[] = {
     {"blocks handed over: movable, unlocked, sized, freeable", &HandedOverBlocks},
     {"probe, handle form: verdict and position after", &ProbeHandle},
     {"file input: held open for writing by another handle", &FileHeldOpenForWriting},
@@ -469,25 +445,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "real_kernel_test: %s\n", problem.c_str());
     return 1;
   }
-  int passed = 0;
-  int failed = 0;
-  int skippedGroups = 0;
-  for (const auto& group : kGroups) {
-    failures.clear();
-    skipped.clear();
-    group.Run();
-    if (!failures.empty()) {
-      std::printf("FAIL %s\n", group.Name);
-      for (const std::string& failure : failures) std::printf("     %s\n", failure.c_str());
-      ++failed;
-    } else if (!skipped.empty()) {
-      std::printf("SKIP %s: %s\n", group.Name, skipped.c_str());
-      ++skippedGroups;
-    } else {
-      std::printf("PASS %s\n", group.Name);
-      ++passed;
-    }
-  }
-  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skippedGroups);
-  return failed == 0 ? 0 : 1;
+  return RunCheckGroups(kGroups);
 }

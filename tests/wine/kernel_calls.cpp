@@ -1,0 +1,204 @@
+// The KERNEL32 functions the plug-in calls, as it relies on them. One
+// source, built twice: natively against our stand-in platform and as a
+// Win32 program against Wine's KERNEL32. Both runs must pass, so a way in
+// which the stand-in differs from a real Windows API implementation on these
+// calls fails one of them. Prints one line per group (check_table.h).
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "check_table.h"
+#include "platform.h"
+
+namespace {
+
+constexpr UINT_PTR kLargestProbeHandle = 0xFFFF;  // what the probe takes for a handle
+constexpr SIZE_T kBeyondA32BitProcess = 0x80000000;
+constexpr char kContents[] = "0123456789";
+constexpr DWORD kContentsSize = sizeof kContents - 1;
+
+// A fresh folder under the system's temporary one holding one small file.
+class Scratch {
+ public:
+  Scratch() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    do {
+      Folder_ = (base / ("brindle_kernel_calls." + std::to_string(random()))).string();
+    } while (!std::filesystem::create_directory(Folder_));
+    File_ = Folder_ + "/file.bin";
+    std::ofstream(File_, std::ios::binary) << kContents;
+  }
+  ~Scratch() {
+    std::error_code error;
+    std::filesystem::remove_all(Folder_, error);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& Folder() const { return Folder_; }
+  const std::string& File() const { return File_; }
+
+ private:
+  std::string Folder_;
+  std::string File_;
+};
+
+HANDLE OpenForReading(const std::string& path, DWORD share) {
+  return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void ZeroFilledMovableBlock() {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+  if (!Check(block != nullptr, "GlobalAlloc failed")) return;
+  CheckEqual(GlobalSize(block), SIZE_T{100}, "GlobalSize");
+  const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(block));
+  if (Check(bytes != nullptr, "GlobalLock failed")) {
+    Check(std::all_of(bytes, bytes + 100, [](BYTE b) { return b == 0; }), "not zero-filled");
+  }
+  Check(!GlobalUnlock(block), "GlobalUnlock of the only lock gave TRUE");
+  Check(GlobalFree(block) == nullptr, "GlobalFree did not give null");
+}
+
+void LockCount() {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+  if (!Check(block != nullptr, "GlobalAlloc failed")) return;
+  Check(!GlobalUnlock(block), "GlobalUnlock of an unlocked block gave TRUE");
+  void* first = GlobalLock(block);
+  Check(first != nullptr && GlobalLock(block) == first, "two locks give one address");
+  Check(GlobalUnlock(block) == TRUE, "GlobalUnlock with a lock left gave FALSE");
+  Check(!GlobalUnlock(block), "GlobalUnlock of the last lock gave TRUE");
+  Check(GlobalFree(block) == nullptr, "GlobalFree did not give null");
+}
+
+// A movable block of no bytes is a discarded one: there but with no address.
+void ZeroByteMovableBlock() {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 0);
+  if (!Check(block != nullptr, "GlobalAlloc of 0 bytes gave null")) return;
+  Check(GlobalLock(block) == nullptr, "GlobalLock gave an address");
+  CheckEqual(GlobalSize(block), SIZE_T{0}, "GlobalSize");
+  Check(!GlobalUnlock(block), "GlobalUnlock gave TRUE");
+  Check(GlobalFree(block) == nullptr, "GlobalFree did not give null");
+}
+
+void RefusedBlocks() {
+  Check(GlobalAlloc(GMEM_MOVEABLE, kBeyondA32BitProcess) == nullptr, "2 GiB block placed");
+  Check(GlobalLock(nullptr) == nullptr, "GlobalLock(null) gave an address");
+  Check(GlobalFree(nullptr) == nullptr, "GlobalFree(null) did not give null");
+}
+
+void ReadingAFile() {
+  const Scratch scratch;
+  const HANDLE file = OpenForReading(scratch.File(), FILE_SHARE_READ);
+  if (!Check(file != INVALID_HANDLE_VALUE, "CreateFileA failed")) return;
+  Check(reinterpret_cast<UINT_PTR>(file) <= kLargestProbeHandle, "handle above 0xFFFF");
+  DWORD high = 99;
+  CheckEqual(GetFileSize(file, &high), kContentsSize, "GetFileSize");
+  CheckEqual(high, 0u, "GetFileSize, high half");
+  char bytes[32] = {};
+  DWORD read = 99;
+  Check(ReadFile(file, bytes, sizeof bytes, &read, nullptr), "ReadFile failed");
+  CheckEqual(read, kContentsSize, "bytes read");
+  Check(std::strcmp(bytes, kContents) == 0, "bytes differ");
+  read = 99;
+  Check(ReadFile(file, bytes, sizeof bytes, &read, nullptr), "ReadFile at the end failed");
+  CheckEqual(read, 0u, "bytes read at the end");
+  CloseHandle(file);
+}
+
+void MovingInAFile() {
+  const Scratch scratch;
+  const HANDLE file = OpenForReading(scratch.File(), FILE_SHARE_READ);
+  if (!Check(file != INVALID_HANDLE_VALUE, "CreateFileA failed")) return;
+  CheckEqual(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u, "FILE_BEGIN 4");
+  CheckEqual(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER,
+             "FILE_BEGIN -1");
+  CheckEqual(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 4u, "position after FILE_BEGIN -1");
+  CheckEqual(SetFilePointer(file, -5, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER,
+             "FILE_CURRENT -5");
+  CheckEqual(SetFilePointer(file, -2, nullptr, FILE_END), kContentsSize - 2, "FILE_END -2");
+  CheckEqual(SetFilePointer(file, 5000, nullptr, FILE_BEGIN), 5000u, "past the end");
+  char byte = 0;
+  DWORD read = 99;
+  Check(ReadFile(file, &byte, 1, &read, nullptr), "ReadFile past the end failed");
+  CheckEqual(read, 0u, "bytes read past the end");
+  CloseHandle(file);
+}
+
+void OpeningWhatIsNoFile() {
+  const Scratch scratch;
+  Check(OpenForReading(scratch.Folder(), FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
+        "a directory opened");
+  Check(OpenForReading(scratch.Folder() + "/missing", FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
+        "a missing file opened");
+  Check(OpenForReading(scratch.File() + "/below", FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
+        "a path through a file opened");
+  char byte = 0;
+  DWORD read = 99;
+  Check(!ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &read, nullptr), "ReadFile of no file");
+  CheckEqual(read, 0u, "bytes read from no file");
+  CheckEqual(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE,
+             "GetFileSize of no file");
+}
+
+// Readers that all share reading get along; one that shares nothing keeps
+// every other out, and is kept out while another holds the file.
+void SharingModes() {
+  const Scratch scratch;
+  const struct {
+    const char* Label;
+    DWORD First;
+    DWORD Second;
+    bool SecondOpens;
+  } cases[] = {
+      {"read-sharing twice", FILE_SHARE_READ, FILE_SHARE_READ, true},
+      {"read and write sharing, then read", FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_SHARE_READ,
+       true},
+      {"no sharing, then read-sharing", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"read-sharing, then no sharing", FILE_SHARE_READ, 0, false},
+      {"write sharing alone, then read-sharing", FILE_SHARE_WRITE, FILE_SHARE_READ, false},
+  };
+  for (const auto& c : cases) {
+    const HANDLE first = OpenForReading(scratch.File(), c.First);
+    if (!Check(first != INVALID_HANDLE_VALUE, std::string(c.Label) + ": first open failed")) {
+      continue;
+    }
+    const HANDLE second = OpenForReading(scratch.File(), c.Second);
+    Check((second != INVALID_HANDLE_VALUE) == c.SecondOpens,
+          std::string(c.Label) + (c.SecondOpens ? ": second open failed" : ": second opened"));
+    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+    CloseHandle(first);
+  }
+  const HANDLE alone = OpenForReading(scratch.File(), 0);
+  Check(alone != INVALID_HANDLE_VALUE, "no sharing once the others are closed: open failed");
+  CloseHandle(alone);
+}
+
+void Strings() {
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  Check(lstrcpyA(buffer, "abc") == buffer, "lstrcpyA does not give its destination");
+  Check(std::memcmp(buffer, "abc\0xxxx", sizeof buffer) == 0, "lstrcpyA copied other bytes");
+  CheckEqual(lstrlenA("abc"), 3, "lstrlenA");
+  CheckEqual(lstrlenA(""), 0, "lstrlenA of an empty text");
+  CheckEqual(lstrlenA(nullptr), 0, "lstrlenA(null)");
+}
+
+const CheckGroup kGroups[] = {
+    {"GlobalAlloc: a zero-filled movable block", &ZeroFilledMovableBlock},
+    {"GlobalLock and GlobalUnlock: the lock count", &LockCount},
+    {"GlobalAlloc: a movable block of no bytes", &ZeroByteMovableBlock},
+    {"GlobalAlloc, GlobalLock, GlobalFree: what is refused", &RefusedBlocks},
+    {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
+    {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
+    {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
+    {"CreateFileA: sharing modes", &SharingModes},
+    {"lstrcpyA and lstrlenA", &Strings},
+};
+
+}  // namespace
+
+int main() { return RunCheckGroups(kGroups); }

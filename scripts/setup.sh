@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests, the real module's check and
-# the benchmark need. Safe to run again: apt-get skips what is present.
+# the benchmark need, then the Wine environment that runs the real module on
+# a real Windows API implementation (scripts/wine.sh; built once into a
+# cache outside the tree). Safe to run again: what is present is skipped.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static debootstrap
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
 )
 
@@ -19,3 +21,5 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+bash "$(dirname "$0")/wine.sh" setup

@@ -71,5 +71,6 @@ brindle_wine_test(wine_module_fuzz)
 # runs the same source against the stand-in.
 add_executable(kernel_calls tests/wine/kernel_calls.cpp)
 target_include_directories(kernel_calls PRIVATE platform)
+target_link_options(kernel_calls PRIVATE -static)
 add_test(NAME wine_kernel_calls COMMAND kernel_calls)
 brindle_wine_test(wine_kernel_calls)

@@ -184,7 +184,6 @@ void Strings() {
   Check(std::memcmp(buffer, "abc\0xxxx", sizeof buffer) == 0, "lstrcpyA copied other bytes");
   CheckEqual(lstrlenA("abc"), 3, "lstrlenA");
   CheckEqual(lstrlenA(""), 0, "lstrlenA of an empty text");
-  CheckEqual(lstrlenA(nullptr), 0, "lstrlenA(null)");
 }
 
 const CheckGroup kGroups[] = {

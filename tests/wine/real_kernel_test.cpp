@@ -156,11 +156,14 @@ void ProbeHandle() {
 
 // ---- file input ----
 
-// Every handle the process holds, as the kernel counts them.
-DWORD OpenHandles() {
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return count;
+// Whether the file can be opened with no sharing, which no handle still
+// open on it allows. (Wine's GetProcessHandleCount counts nothing.)
+bool NothingHolds(const std::string& path) {
+  const HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (alone == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(alone);
+  return true;
 }
 
 // A picture long enough for GetPictureInfo's 2,048-byte read.
@@ -169,16 +172,14 @@ const std::string& InfoPicture() {
   return picture;
 }
 
-// GetPictureInfo and GetPicture on the named file give the expected result;
-// a failure leaves the host's handle variables alone, neither call leaves a
-// handle open, and a decoded picture is freed.
-void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
-  const DWORD handles = OpenHandles();
+// GetPictureInfo and GetPicture on the named file, with a failure leaving
+// the host's handle variables alone and a decoded picture freed. Gives
+// GetPictureInfo's result.
+int32_t FileInputResult(const std::string& label, const std::string& path) {
   PictureInfoRecord record;
-  CheckEqual(api.GetPictureInfo(path.c_str(), 0, kInputFile, &record), expected,
-             label + ": GetPictureInfo");
+  const int32_t info = api.GetPictureInfo(path.c_str(), 0, kInputFile, &record);
   const Decoded decoded = Decode(path.c_str(), 0, kInputFile);
-  CheckEqual(decoded.Result, expected, label + ": GetPicture");
+  CheckEqual(decoded.Result, info, label + ": GetPicture, against GetPictureInfo");
   if (decoded.Result == ResultSuccess) {
     GlobalFree(decoded.Info);
     GlobalFree(decoded.Bits);
@@ -186,7 +187,11 @@ void CheckFileInput(const std::string& label, const std::string& path, int32_t e
     Check(decoded.Info == kHostHandle && decoded.Bits == kHostHandle,
           label + ": handle variables changed");
   }
-  CheckEqual(OpenHandles(), handles, label + ": handles held by the process");
+  return info;
+}
+
+void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
+  CheckEqual(FileInputResult(label, path), expected, label + ": result");
 }
 
 void FileHeldOpenForWriting() {
@@ -197,6 +202,7 @@ void FileHeldOpenForWriting() {
   if (!Check(writer != INVALID_HANDLE_VALUE, "the writer cannot open the file")) return;
   CheckFileInput("held open for writing", path, ResultSuccess);
   CloseHandle(writer);
+  Check(NothingHolds(path), "a handle of the plug-in still holds the file");
 }
 
 void FileOpenedWithoutSharing() {
@@ -207,11 +213,7 @@ void FileOpenedWithoutSharing() {
   if (!Check(owner != INVALID_HANDLE_VALUE, "the owner cannot open the file")) return;
   CheckFileInput("opened without sharing", path, ResultFileError);
   CloseHandle(owner);
-  // Nothing of the plug-in's holds the file now.
-  const HANDLE again = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  Check(again != INVALID_HANDLE_VALUE, "cannot open the file alone afterwards");
-  CloseHandle(again);
+  Check(NothingHolds(path), "a handle of the plug-in holds the file");
 }
 
 void ReadOnlyFile() {
@@ -221,6 +223,7 @@ void ReadOnlyFile() {
     return;
   }
   CheckFileInput("read-only", path, ResultSuccess);
+  Check(NothingHolds(path), "a handle of the plug-in still holds the file");
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -245,10 +248,27 @@ void NameWithLettersOutsideAscii() {
                  ResultSuccess);
 }
 
-// A name for the ANSI functions holds at most MAX_PATH - 1 characters; a
-// longer one is refused as Windows refuses it, and nothing leaks.
+// Writes a file through the wide functions' long-path form, which takes
+// names of any length.
+bool WriteLongNamed(const std::string& path, const std::string& bytes) {
+  const std::wstring name = L"\\\\?\\" + std::filesystem::path(path).wstring();
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  return CloseHandle(file) && whole;
+}
+
+// A name for the ANSI functions holds at most MAX_PATH - 1 characters on
+// Windows (unless the program opts in to long paths; ours does not) and
+// MAX_PATH on Wine. The longest name Windows takes reads; a much longer one
+// gives 6 from both functions.
 void LongPath() {
   constexpr size_t kLongestFolder = MAX_PATH - 12;  // CreateDirectoryA leaves room for a name
+  constexpr size_t kBeyondEither = MAX_PATH + 40;
   const Scratch scratch;
   const std::string segment = "\\dddddddd";
   std::string folder = scratch.Folder();
@@ -256,14 +276,18 @@ void LongPath() {
     folder += segment;
     if (!Check(CreateDirectoryA(folder.c_str(), nullptr), "cannot make " + folder)) return;
   }
-  const size_t stem = MAX_PATH - 1 - folder.size() - std::string("\\.ppm").size();
-  const std::string longest = folder + "\\" + std::string(stem, 'n') + ".ppm";
+  const std::string suffix = ".ppm";
+  const size_t stem = MAX_PATH - 1 - folder.size() - 1 - suffix.size();
+  const std::string longest = folder + "\\" + std::string(stem, 'n') + suffix;
   std::ofstream(longest, std::ios::binary) << InfoPicture();
   CheckFileInput("path of MAX_PATH - 1 characters", longest, ResultSuccess);
+  Check(NothingHolds(longest), "a handle of the plug-in still holds the file");
 
-  const std::string longer = folder + "\\" + std::string(stem + 1, 'n') + ".ppm";
-  std::ofstream(std::filesystem::path("\\\\?\\" + longer), std::ios::binary) << InfoPicture();
-  CheckFileInput("path of MAX_PATH characters", longer, ResultFileError);
+  const std::string longer =
+      folder + "\\" + std::string(kBeyondEither - folder.size() - 1 - suffix.size(), 'n') + suffix;
+  if (!Check(WriteLongNamed(longer, InfoPicture()), "cannot write the longer file")) return;
+  CheckFileInput("path of " + std::to_string(longer.size()) + " characters", longer,
+                 ResultFileError);
 }
 
 // ---- loading and unloading ----

@@ -5,6 +5,11 @@
 #include "commands.h"
 #include "plugin_route.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr char kTryHelp[] = "Try 'brindle --help' for more information.";
@@ -31,6 +36,12 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The Win32 build answers for the native one (cli/native_route.cpp), so
+  // its lines end as the native build's do, without CR.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   int status = kExitFailure;
   try {
     status = Run(std::vector<std::string>(argv + 1, argv + argc));

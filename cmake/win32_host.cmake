@@ -74,3 +74,10 @@ target_include_directories(kernel_calls PRIVATE platform)
 target_link_options(kernel_calls PRIVATE -static)
 add_test(NAME wine_kernel_calls COMMAND kernel_calls)
 brindle_wine_test(wine_kernel_calls)
+
+# The native brindle hands commands naming the module to brindle.exe.
+add_test(NAME wine_brindle_route
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/wine/brindle_route.sh ${BRINDLE_NATIVE_BUILD}/brindle
+    $<TARGET_FILE:brindle_module> ${PROJECT_SOURCE_DIR}/cli/samples/brindle.ppm
+    ${CMAKE_BINARY_DIR}/brindle_route)
+brindle_wine_test(wine_brindle_route)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# brindle --module under Wine: the native brindle hands the command to its
+# Win32 build, which loads the real module with LoadLibraryA, and the answers
+# equal the native library's byte for byte.
+#   brindle_route.sh NATIVE_BRINDLE MODULE PICTURE WORK_DIRECTORY
+set -uo pipefail
+brindle=$1 module=$2 picture=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+
+passed=0
+failed=0
+check() {  # label, then a command that succeeds when the check holds
+  local label=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $label"
+    failed=$((failed + 1))
+  fi
+}
+
+same_output() {  # arguments of brindle; with and without the module
+  cmp -s <("$brindle" "$@" 2>&1) <("$brindle" "$@" --module "$module" 2>&1)
+}
+
+# Only the Win32 build names LoadLibraryA: the command went to Windows' loader.
+refused_by_windows_loader() {
+  ! "$brindle" about --module "$work/missing.spi" 2>"$work/refusal.txt" &&
+    grep -q "LoadLibraryA cannot load" "$work/refusal.txt"
+}
+
+check "about: the same texts" same_output about
+check "info: the same size" same_output info "$picture"
+check "probe --handle: the same verdict" same_output probe --handle "$picture"
+check "a missing module: refused by LoadLibraryA" refused_by_windows_loader
+for form in "" --memory; do
+  "$brindle" decode $form "$picture" "$work/native.bmp"
+  "$brindle" decode $form "$picture" "$work/module.bmp" --module "$module"
+  check "decode ${form:-by name}: the same BMP file" cmp -s "$work/native.bmp" "$work/module.bmp"
+done
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -58,6 +58,10 @@ Block* BlockOf(HGLOBAL handle) {
 
 constexpr int kFileSlots = 4096;  // handle values stay below 0x10000
 constexpr uintptr_t kHandleStep = 4;
+// The ANSI file functions of Windows take names of at most MAX_PATH (260)
+// characters with the terminating zero, unless a program opts in to long
+// paths; the plug-in does not.
+constexpr size_t kLongestName = 259;
 
 std::mutex fileTableLock;
 int fileTable[kFileSlots];  // descriptor + 1; 0 marks a free slot
@@ -164,7 +168,8 @@ PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, L
                                        DWORD creation, DWORD /*attributes*/,
                                        HANDLE /*templateFile*/) {
   if (InjectedFailure("CreateFileA")) return INVALID_HANDLE_VALUE;
-  if (name == nullptr || access != GENERIC_READ || creation != OPEN_EXISTING) {
+  if (name == nullptr || std::strlen(name) > kLongestName || access != GENERIC_READ ||
+      creation != OPEN_EXISTING) {
     return INVALID_HANDLE_VALUE;
   }
   const int fd = open(name, O_RDONLY | O_CLOEXEC);

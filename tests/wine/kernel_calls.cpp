@@ -177,6 +177,43 @@ void SharingModes() {
   CloseHandle(alone);
 }
 
+// Writes a file whatever the length of its name: Windows' long-path form,
+// with backslashes alone, takes any length.
+bool WriteAnyLength(const std::string& path) {
+#ifdef _WIN32
+  std::wstring wide = std::filesystem::path(path).wstring();
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  const std::filesystem::path name = L"\\\\?\\" + wide;
+#else
+  const std::filesystem::path name = path;
+#endif
+  std::error_code error;
+  std::filesystem::create_directories(name.parent_path(), error);
+  return static_cast<bool>(std::ofstream(name, std::ios::binary) << kContents);
+}
+
+// The ANSI functions take names of at most MAX_PATH - 1 characters on
+// Windows (Wine takes one more); far longer ones are refused.
+void LongNames() {
+  constexpr size_t kLongestName = 259;
+  constexpr size_t kFarLonger = 300;
+  const Scratch scratch;
+  const std::string folder =
+      scratch.Folder() + "/" + std::string(80, 'd') + "/" + std::string(80, 'e');
+  const struct {
+    size_t Length;
+    bool Opens;
+  } cases[] = {{kLongestName, true}, {kFarLonger, false}};
+  for (const auto& c : cases) {
+    const std::string path = folder + "/" + std::string(c.Length - folder.size() - 1, 'n');
+    const std::string label = "a name of " + std::to_string(path.size()) + " characters";
+    if (!Check(WriteAnyLength(path), label + ": cannot write it")) continue;
+    const HANDLE file = OpenForReading(path, FILE_SHARE_READ);
+    Check((file != INVALID_HANDLE_VALUE) == c.Opens, label + (c.Opens ? ": refused" : ": opened"));
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+}
+
 void Strings() {
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
@@ -195,6 +232,7 @@ const CheckGroup kGroups[] = {
     {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
     {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
+    {"CreateFileA: the longest name and a far longer one", &LongNames},
     {"lstrcpyA and lstrlenA", &Strings},
 };
 

@@ -172,14 +172,15 @@ const std::string& InfoPicture() {
   return picture;
 }
 
-// GetPictureInfo and GetPicture on the named file, with a failure leaving
-// the host's handle variables alone and a decoded picture freed. Gives
-// GetPictureInfo's result.
-int32_t FileInputResult(const std::string& label, const std::string& path) {
+// GetPictureInfo and GetPicture on the named file give the expected result;
+// a failure leaves the host's handle variables alone, and a decoded picture
+// is freed.
+void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
   PictureInfoRecord record;
-  const int32_t info = api.GetPictureInfo(path.c_str(), 0, kInputFile, &record);
+  CheckEqual(api.GetPictureInfo(path.c_str(), 0, kInputFile, &record), expected,
+             label + ": GetPictureInfo");
   const Decoded decoded = Decode(path.c_str(), 0, kInputFile);
-  CheckEqual(decoded.Result, info, label + ": GetPicture, against GetPictureInfo");
+  CheckEqual(decoded.Result, expected, label + ": GetPicture");
   if (decoded.Result == ResultSuccess) {
     GlobalFree(decoded.Info);
     GlobalFree(decoded.Bits);
@@ -187,11 +188,6 @@ int32_t FileInputResult(const std::string& label, const std::string& path) {
     Check(decoded.Info == kHostHandle && decoded.Bits == kHostHandle,
           label + ": handle variables changed");
   }
-  return info;
-}
-
-void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
-  CheckEqual(FileInputResult(label, path), expected, label + ": result");
 }
 
 void FileHeldOpenForWriting() {

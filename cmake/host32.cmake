@@ -56,7 +56,9 @@ add_test(NAME module_netpbm_oracle
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/netpbm_oracle.sh ${module_runner}
     ${BRINDLE_NATIVE_BUILD}/tests/cli/ppm_corpus ${CMAKE_BINARY_DIR}/module_oracle)
 
-# The native brindle hands a command that names the real module to this build.
+# The native brindle hands a command that names the real module to this
+# build when the Wine environment is not ready; with it, to the Win32 build
+# (tests/wine/brindle_route.sh checks that route).
 add_test(NAME native_brindle_drives_module
   COMMAND ${BRINDLE_NATIVE_BUILD}/brindle about --module ${BRINDLE_MODULE})
 set_tests_properties(native_brindle_drives_module PROPERTIES PASS_REGULAR_EXPRESSION "00IN")

@@ -388,11 +388,24 @@ class PpmHeader {
   Number Numbers_[kNumberCount] = {};
 };
 
+// pfmtopam reads the width right after the magic number's line end, as the
+// format has it: a comment there (libvips writes one) stops it.
+std::string FloatRefusal(const PictureHead& head) {
+  const BYTE* end = head.bytes + head.size;
+  const BYTE* text =
+      std::find_if(head.bytes + kMagicSize, end, [](BYTE byte) { return !IsNetpbmBlank(byte); });
+  return text != end && *text == kCommentMark ? "pfmtopam takes no comment in a PFM header" : "";
+}
+
 Finding Diagnose(const PictureHead& head, const PictureSource& source, std::string& netpbmRefusal) {
   if (head.size == 0) return {source.offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
   if (head.size < kMagicSize || head.bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
   for (const KindEntry& kind : kOtherKinds) {
-    if (head.bytes[1] == kind.mark) return {kind.cause, ""};
+    if (head.bytes[1] != kind.mark) continue;
+    if (kind.cause == Cause::ColourFloat || kind.cause == Cause::GreyscaleFloat) {
+      netpbmRefusal = FloatRefusal(head);
+    }
+    return {kind.cause, ""};
   }
   if (head.bytes[1] != kBinaryPpmMark) return {Cause::NotNetpbm, ""};
 

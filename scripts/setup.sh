@@ -8,6 +8,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
+  # The writers of the writers matrix (tests/cli/writers_matrix.sh).
+  imagemagick graphicsmagick libvips-tools python3-pil python3-opencv ffmpeg
+  libjpeg-turbo-progs ghostscript poppler-utils webp libopenjp2-tools libjxl-tools
 )
 
 missing=()

@@ -187,6 +187,12 @@ const Case kCases[] = {
      "PF\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x80?\0\0\x80?\0\0\x80?", 24),
      "a float PFM (PF); the plug-in reads binary PPM (P6) only", kFromFloat,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
+    {"commented_float.pfm",
+     "PF\n# vips2ppm\n2 1\n-1.0\n" +
+         std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x80?\0\0\x80?\0\0\x80?", 24),
+     "a float PFM (PF); the plug-in reads binary PPM (P6) only; no Netpbm program rewrites it: "
+     "pfmtopam takes no comment in a PFM header",
+     nullptr, ""},
     {"grey_float.pfm", "Pf\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\x80?", 8),
      "a greyscale float PFM (Pf); the plug-in reads binary PPM (P6) only", kFromFloat,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},

@@ -64,10 +64,10 @@ constexpr char kFromPam[] = "pamtopnm | ppmtoppm";
 constexpr char kFromFloat[] = "pfmtopam | pamtopnm | ppmtoppm";
 
 struct CauseEntry {
-  Cause cause;
-  const char* what;
-  const char* rule;  // the plug-in's rule the picture breaks, if one is worth naming
-  const char* fix;   // the netpbm programs that fix it, if any do
+  Cause Why;
+  const char* What;
+  const char* Rule;  // the plug-in's rule the picture breaks, if one is worth naming
+  const char* Fix;   // the netpbm programs that fix it, if any do
 };
 
 // One table of messages: what the picture is, the rule it breaks, the fix.
@@ -124,13 +124,13 @@ constexpr CauseEntry kCauses[] = {
 
 const CauseEntry& EntryFor(Cause cause) {
   return *std::find_if(std::begin(kCauses), std::end(kCauses),
-                       [cause](const CauseEntry& entry) { return entry.cause == cause; });
+                       [cause](const CauseEntry& entry) { return entry.Why == cause; });
 }
 
 // The Netpbm kinds by the second byte of their magic number, "P" first.
 struct KindEntry {
-  char mark;
-  Cause cause;
+  char Mark;
+  Cause Why;
 };
 
 constexpr char kMagicStart = 'P';
@@ -185,15 +185,15 @@ std::string Hex(BYTE byte) {
 }
 
 struct Finding {
-  Cause cause;
-  std::string detail;  // figures that show the cause, if any
+  Cause Why;
+  std::string Detail;  // figures that show the cause, if any
 };
 
 // One of the three numbers of a binary PPM header: where it lies and its value.
 struct Number {
-  size_t start;
-  size_t end;
-  uint64_t value;  // saturates at kLargestNumber
+  size_t Start;
+  size_t End;
+  uint64_t Value;  // saturates at kLargestNumber
 };
 
 enum NumberIndex { kWidth, kHeight, kMaximum, kNumberCount };
@@ -212,18 +212,18 @@ class PpmHeader {
     size_t at = kMagicSize;
     for (int index = kWidth; index < kNumberCount; ++index) {
       at = SkipSeparators(at);
-      if (at >= Head_.size) {
-        problem = Head_.size < Head_.total
+      if (at >= Head_.Size) {
+        problem = Head_.Size < Head_.Total
                       ? "its header goes on past the first " + Grouped(kDiagnosisReach) + " bytes"
                       : std::string("it ends before the ") + kNumberNames[index];
         return false;
       }
-      if (!IsDigit(Head_.bytes[at])) {
+      if (!IsDigit(Head_.Bytes[at])) {
         problem = std::string("no number where the ") + kNumberNames[index] + " should be";
         return false;
       }
       Numbers_[index] = ReadDigits(at);
-      at = Numbers_[index].end;
+      at = Numbers_[index].End;
     }
     return true;
   }
@@ -257,7 +257,7 @@ class PpmHeader {
         LineWithoutNumber(at, Cause::BlankLineBeforeMaximum, Cause::CommentBeforeMaximum);
     if (Found(found)) return found;
     if (LineEnd(at) - at > kLongestMaximumLine) {
-      if (At(Numbers_[kMaximum].end) == kBlank) return {Cause::BlankAfterMaximum, ""};
+      if (At(Numbers_[kMaximum].End) == kBlank) return {Cause::BlankAfterMaximum, ""};
       return {Cause::MaximumLineTooLong, Measure(LineEnd(at) - at, kLongestMaximumLine)};
     }
     return {Cause::Unexplained, ""};
@@ -265,25 +265,25 @@ class PpmHeader {
 
   // Why no netpbm program would rewrite the picture; empty when one would.
   std::string NetpbmRefusal() const {
-    const uint64_t maximum = Numbers_[kMaximum].value;
+    const uint64_t maximum = Numbers_[kMaximum].Value;
     if (maximum == 0) return "its maximum is 0";
     if (maximum > kNetpbmLargestMaximum) {
       return "its maximum is above " + std::to_string(kNetpbmLargestMaximum);
     }
     const uint64_t sampleBytes = maximum > kLargestByteSample ? 2 : 1;
     const uint64_t pixelBytes = Pixels() * kSamplesPerPixel * sampleBytes;
-    const uint64_t rasterStart = Numbers_[kMaximum].end + 1;  // behind one blank or line end
-    if (Head_.total < rasterStart || Head_.total - rasterStart < pixelBytes) {
+    const uint64_t rasterStart = Numbers_[kMaximum].End + 1;  // behind one blank or line end
+    if (Head_.Total < rasterStart || Head_.Total - rasterStart < pixelBytes) {
       return "its pixel data is cut short";
     }
     return "";
   }
 
  private:
-  static bool Found(const Finding& finding) { return finding.cause != Cause::Unexplained; }
+  static bool Found(const Finding& finding) { return finding.Why != Cause::Unexplained; }
 
   // Past the end every byte reads as zero, as for the plug-in.
-  BYTE At(size_t at) const { return at < Head_.size ? Head_.bytes[at] : 0; }
+  BYTE At(size_t at) const { return at < Head_.Size ? Head_.Bytes[at] : 0; }
 
   // Where the plug-in's line that starts at from ends: its first control byte.
   size_t LineEnd(size_t from) const {
@@ -292,13 +292,13 @@ class PpmHeader {
   }
 
   size_t SkipSeparators(size_t at) const {
-    while (at < Head_.size) {
-      if (Head_.bytes[at] == kCommentMark) {
-        while (at < Head_.size && Head_.bytes[at] != kLineFeed &&
-               Head_.bytes[at] != kCarriageReturn) {
+    while (at < Head_.Size) {
+      if (Head_.Bytes[at] == kCommentMark) {
+        while (at < Head_.Size && Head_.Bytes[at] != kLineFeed &&
+               Head_.Bytes[at] != kCarriageReturn) {
           ++at;
         }
-      } else if (IsNetpbmBlank(Head_.bytes[at])) {
+      } else if (IsNetpbmBlank(Head_.Bytes[at])) {
         ++at;
       } else {
         break;
@@ -309,16 +309,16 @@ class PpmHeader {
 
   Number ReadDigits(size_t at) const {
     Number number = {at, at, 0};
-    for (; number.end < Head_.size && IsDigit(Head_.bytes[number.end]); ++number.end) {
-      number.value = std::min(number.value * 10 + (Head_.bytes[number.end] - '0'), kLargestNumber);
+    for (; number.End < Head_.Size && IsDigit(Head_.Bytes[number.End]); ++number.End) {
+      number.Value = std::min(number.Value * 10 + (Head_.Bytes[number.End] - '0'), kLargestNumber);
     }
     return number;
   }
 
   // Width x height; a count too large for the plug-in stays too large.
   uint64_t Pixels() const {
-    const uint64_t width = std::min(Numbers_[kWidth].value, kMostPixels + 1);
-    return width * std::min(Numbers_[kHeight].value, kMostPixels + 1);
+    const uint64_t width = std::min(Numbers_[kWidth].Value, kMostPixels + 1);
+    return width * std::min(Numbers_[kHeight].Value, kMostPixels + 1);
   }
 
   static std::string Measure(size_t length, size_t longest) {
@@ -335,10 +335,10 @@ class PpmHeader {
   Finding MagicLine() const {
     if (At(kMagicSize) == kCarriageReturn) return {Cause::CrLineEnds, ""};
     const size_t end = LineEnd(kMagicSize);
-    if (Numbers_[kMaximum].start < end) return {Cause::HeaderOnOneLine, ""};
-    if (Numbers_[kWidth].start < end) return {Cause::SizeOnMagicLine, ""};
+    if (Numbers_[kMaximum].Start < end) return {Cause::HeaderOnOneLine, ""};
+    if (Numbers_[kWidth].Start < end) return {Cause::SizeOnMagicLine, ""};
     if (end == kMagicSize) return LineEndCause(end);
-    if (std::find(Head_.bytes + kMagicSize, Head_.bytes + end, kCommentMark) != Head_.bytes + end) {
+    if (std::find(Head_.Bytes + kMagicSize, Head_.Bytes + end, kCommentMark) != Head_.Bytes + end) {
       return {Cause::CommentOnMagicLine, ""};
     }
     return {Cause::BlankAfterMagic, ""};
@@ -361,20 +361,20 @@ class PpmHeader {
   Finding SizeLine(size_t start, size_t end) const {
     const Number& width = Numbers_[kWidth];
     const Number& height = Numbers_[kHeight];
-    if (height.start > end) {
+    if (height.Start > end) {
       if (At(end) != kLineFeed) return LineEndCause(end);
-      const BYTE* between = Head_.bytes + width.end;
-      if (std::find(between, Head_.bytes + height.start, kCommentMark) !=
-          Head_.bytes + height.start) {
+      const BYTE* between = Head_.Bytes + width.End;
+      if (std::find(between, Head_.Bytes + height.Start, kCommentMark) !=
+          Head_.Bytes + height.Start) {
         return {Cause::CommentInSize, ""};
       }
       return {Cause::SizeOnTwoLines, ""};
     }
-    if (Numbers_[kMaximum].start < end) return {Cause::NumbersOnOneLine, ""};
+    if (Numbers_[kMaximum].Start < end) return {Cause::NumbersOnOneLine, ""};
     if (end - start > kLongestSizeLine) {
       return {Cause::SizeLineTooLong, Measure(end - start, kLongestSizeLine)};
     }
-    const std::string size = std::to_string(width.value) + " x " + std::to_string(height.value);
+    const std::string size = std::to_string(width.Value) + " x " + std::to_string(height.Value);
     const uint64_t pixels = Pixels();
     if (pixels == 0) return {Cause::NoPixels, size};
     if (pixels > kMostPixels) {
@@ -391,23 +391,23 @@ class PpmHeader {
 // pfmtopam reads the width right after the magic number's line end, as the
 // format has it: a comment there (libvips writes one) stops it.
 std::string FloatRefusal(const PictureHead& head) {
-  const BYTE* end = head.bytes + head.size;
+  const BYTE* end = head.Bytes + head.Size;
   const BYTE* text =
-      std::find_if(head.bytes + kMagicSize, end, [](BYTE byte) { return !IsNetpbmBlank(byte); });
+      std::find_if(head.Bytes + kMagicSize, end, [](BYTE byte) { return !IsNetpbmBlank(byte); });
   return text != end && *text == kCommentMark ? "pfmtopam takes no comment in a PFM header" : "";
 }
 
 Finding Diagnose(const PictureHead& head, const PictureSource& source, std::string& netpbmRefusal) {
-  if (head.size == 0) return {source.offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
-  if (head.size < kMagicSize || head.bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
+  if (head.Size == 0) return {source.Offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
+  if (head.Size < kMagicSize || head.Bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
   for (const KindEntry& kind : kOtherKinds) {
-    if (head.bytes[1] != kind.mark) continue;
-    if (kind.cause == Cause::ColourFloat || kind.cause == Cause::GreyscaleFloat) {
+    if (head.Bytes[1] != kind.Mark) continue;
+    if (kind.Why == Cause::ColourFloat || kind.Why == Cause::GreyscaleFloat) {
       netpbmRefusal = FloatRefusal(head);
     }
-    return {kind.cause, ""};
+    return {kind.Why, ""};
   }
-  if (head.bytes[1] != kBinaryPpmMark) return {Cause::NotNetpbm, ""};
+  if (head.Bytes[1] != kBinaryPpmMark) return {Cause::NotNetpbm, ""};
 
   PpmHeader header(head);
   std::string problem;
@@ -440,10 +440,10 @@ std::string FixedName(const std::string& file) {
 // The programs of chain, the first reading the picture and the last
 // writing the fixed file.
 std::string FixCommand(const std::string& chain, const PictureSource& source) {
-  const std::string in = ShellWord(source.file);
-  const std::string out = " >" + ShellWord(FixedName(source.file));
-  if (source.offset > 0) {
-    return "tail -c +" + std::to_string(static_cast<uint64_t>(source.offset) + 1) + " " + in +
+  const std::string in = ShellWord(source.File);
+  const std::string out = " >" + ShellWord(FixedName(source.File));
+  if (source.Offset > 0) {
+    return "tail -c +" + std::to_string(static_cast<uint64_t>(source.Offset) + 1) + " " + in +
            " | " + chain + out;
   }
   const size_t pipe = chain.find(" |");
@@ -456,11 +456,11 @@ std::string FixCommand(const std::string& chain, const PictureSource& source) {
 std::string ExplainRefusal(const PictureHead& head, const PictureSource& source) {
   std::string netpbmRefusal;
   const Finding finding = Diagnose(head, source, netpbmRefusal);
-  const CauseEntry& entry = EntryFor(finding.cause);
-  std::string text = entry.what;
-  if (!finding.detail.empty()) text += " (" + finding.detail + ")";
-  if (entry.rule != nullptr) text += std::string("; ") + entry.rule;
-  if (entry.fix == nullptr) return text;
+  const CauseEntry& entry = EntryFor(finding.Why);
+  std::string text = entry.What;
+  if (!finding.Detail.empty()) text += " (" + finding.Detail + ")";
+  if (entry.Rule != nullptr) text += std::string("; ") + entry.Rule;
+  if (entry.Fix == nullptr) return text;
   if (!netpbmRefusal.empty()) return text + kNoFixLead + netpbmRefusal;
-  return text + kFixLead + FixCommand(entry.fix, source);
+  return text + kFixLead + FixCommand(entry.Fix, source);
 }

@@ -15,16 +15,16 @@ constexpr size_t kDiagnosisReach = size_t{1} << 20;
 
 // Where the refused picture lies, for the command that fixes it.
 struct PictureSource {
-  std::string file;
-  LONG offset;
+  std::string File;
+  LONG Offset;
 };
 
 // The picture's first bytes, size of them (at most kDiagnosisReach), out of
 // total bytes from the picture's start to the end of its file or memory.
 struct PictureHead {
-  const BYTE* bytes;
-  size_t size;
-  uint64_t total;
+  const BYTE* Bytes;
+  size_t Size;
+  uint64_t Total;
 };
 
 // One line: what the picture is and the first header rule of the plug-in it

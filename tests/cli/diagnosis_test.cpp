@@ -34,11 +34,11 @@ std::string Ppm(const std::string& header, size_t pixelBytes = kPixelBytes) {
 const std::string kPlainHeader = "P6\n29 24\n255\n";
 
 struct Case {
-  const char* name;
-  std::string file;
-  const char* cause;  // what brindle says after "not a picture this plug-in reads: "
-  const char* fix;    // the netpbm programs it suggests, if any
-  std::string fixed;  // the picture in the layout the plug-in takes, if known
+  const char* Name;
+  std::string File;
+  const char* Cause;  // what brindle says after "not a picture this plug-in reads: "
+  const char* Fix;    // the netpbm programs it suggests, if any
+  std::string Fixed;  // the picture in the layout the plug-in takes, if known
 };
 
 const Case kCases[] = {
@@ -209,8 +209,8 @@ std::string FixCommand(const std::string& name, const std::string& chain) {
 
 // The cause, then the fix if there is one.
 std::string Reason(const Case& c) {
-  std::string text = c.cause;
-  if (c.fix != nullptr) text += "; fix: " + FixCommand(c.name, c.fix);
+  std::string text = c.Cause;
+  if (c.Fix != nullptr) text += "; fix: " + FixCommand(c.Name, c.Fix);
   return text;
 }
 
@@ -248,13 +248,13 @@ class DiagnosisTest : public ScratchDirectory {
 
 TEST_F(DiagnosisTest, EveryCommandAndFormNamesTheCauseOfARefusal) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Write(c.name, c.file);
+    SCOPED_TRACE(c.Name);
+    Write(c.Name, c.File);
     const std::string problem =
-        std::string("brindle: ") + c.name + ": " + kRefused + Reason(c) + "\n";
+        std::string("brindle: ") + c.Name + ": " + kRefused + Reason(c) + "\n";
     for (const char* form : {"", "--memory"}) {
       for (const char* command : {"decode", "info"}) {
-        std::vector<std::string> arguments = {command, c.name};
+        std::vector<std::string> arguments = {command, c.Name};
         if (command == std::string("decode")) arguments.push_back("out.bmp");
         if (*form != '\0') arguments.push_back(form);
         const Outcome outcome = Run(arguments);
@@ -263,25 +263,25 @@ TEST_F(DiagnosisTest, EveryCommandAndFormNamesTheCauseOfARefusal) {
       }
     }
     for (const char* form : {"", "--handle"}) {
-      std::vector<std::string> arguments = {"probe", c.name};
+      std::vector<std::string> arguments = {"probe", c.Name};
       if (*form != '\0') arguments.push_back(form);
       const Outcome outcome = Run(arguments);
       EXPECT_EQ(outcome.status, 1) << form;
-      EXPECT_EQ(outcome.out, std::string(c.name) + ": not supported: " + Reason(c) + "\n") << form;
+      EXPECT_EQ(outcome.out, std::string(c.Name) + ": not supported: " + Reason(c) + "\n") << form;
     }
   }
 }
 
 TEST_F(DiagnosisTest, EachSuggestedFixGivesTheSamePixelsInAFileThePluginReads) {
   for (const Case& c : kCases) {
-    if (c.fix == nullptr) continue;
-    SCOPED_TRACE(c.name);
-    Write(c.name, c.file);
-    const Outcome refused = Run({"decode", c.name, "out.bmp"});
+    if (c.Fix == nullptr) continue;
+    SCOPED_TRACE(c.Name);
+    Write(c.Name, c.File);
+    const Outcome refused = Run({"decode", c.Name, "out.bmp"});
     const std::string fix = FixIn(refused.err);
-    ASSERT_EQ(fix, FixCommand(c.name, c.fix)) << refused.err;
-    const std::string name = c.name;
-    ExpectFixWorks(fix, name.substr(0, name.rfind('.')) + "-fixed.ppm", c.fixed);
+    ASSERT_EQ(fix, FixCommand(c.Name, c.Fix)) << refused.err;
+    const std::string name = c.Name;
+    ExpectFixWorks(fix, name.substr(0, name.rfind('.')) + "-fixed.ppm", c.Fixed);
   }
 }
 
@@ -316,8 +316,8 @@ TEST_F(DiagnosisTest, AFixForAPictureAtAnOffsetStartsThere) {
 
 TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
   struct Naming {
-    const char* name;
-    const char* fix;
+    const char* Name;
+    const char* Fix;
   };
   const Naming namings[] = {
       {"it's mine.ppm", "ppmtoppm <'it'\\''s mine.ppm' >'it'\\''s mine-fixed.ppm'"},
@@ -325,9 +325,9 @@ TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
       {"no_extension", "ppmtoppm <no_extension >no_extension-fixed.ppm"},
   };
   for (const Naming& naming : namings) {
-    Write(naming.name, Ppm("P6\n\n29 24\n255\n"));
-    const std::string fix = FixIn(Run({"decode", "--", naming.name, "out.bmp"}).err);
-    EXPECT_EQ(fix, naming.fix);
+    Write(naming.Name, Ppm("P6\n\n29 24\n255\n"));
+    const std::string fix = FixIn(Run({"decode", "--", naming.Name, "out.bmp"}).err);
+    EXPECT_EQ(fix, naming.Fix);
     const Outcome ran = RunInDirectory(Directory_, fix);
     EXPECT_EQ(ran.status, 0) << fix << ": " << ran.err;
   }

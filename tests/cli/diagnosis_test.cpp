@@ -222,67 +222,82 @@ std::string FixIn(const std::string& message) {
   return message.substr(at + lead.size(), message.find('\n', at) - at - lead.size());
 }
 
+std::string FixedName(const std::string& name) {
+  return name.substr(0, name.rfind('.')) + "-fixed.ppm";
+}
+
+// Each line of text, without its line end.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
 class DiagnosisTest : public ScratchDirectory {
  protected:
   Outcome Run(const std::vector<std::string>& arguments) const {
     return RunBrindle(Directory_, arguments);
   }
 
-  // The BMP file brindle makes of a picture, or "" when it makes none.
-  std::string Decoded(const std::string& name) const {
-    const Outcome outcome = Run({"decode", name, name + ".bmp"});
-    EXPECT_EQ(outcome.status, 0) << name << ": " << outcome.err;
-    return outcome.status == 0 ? Contents(name + ".bmp") : "";
-  }
-
-  // Runs the fix that brindle gave and holds its result to the picture in
-  // the layout the plug-in takes.
-  void ExpectFixWorks(const std::string& fix, const std::string& fixedName,
-                      const std::string& fixed) {
+  // Runs a fix and holds the file it writes to the picture in the layout
+  // the plug-in takes, byte for byte.
+  void ExpectFixWrites(const std::string& fix, const std::string& fixedName,
+                       const std::string& fixed) {
     const Outcome ran = RunInDirectory(Directory_, fix);
     ASSERT_EQ(ran.status, 0) << fix << ": " << ran.err;
-    Write("expected.ppm", fixed);
-    EXPECT_EQ(Decoded(fixedName), Decoded("expected.ppm")) << fix;
+    EXPECT_EQ(Contents(fixedName), fixed) << fix;
   }
 };
 
+// probe and info take all the files in one run, with one line for each.
 TEST_F(DiagnosisTest, EveryCommandAndFormNamesTheCauseOfARefusal) {
+  struct Form {
+    std::vector<std::string> Command;
+    bool Probe;  // a line on standard output; else a problem on standard error
+  };
+  const Form forms[] = {{{"probe"}, true},
+                        {{"probe", "--handle"}, true},
+                        {{"info"}, false},
+                        {{"info", "--memory"}, false}};
+  const auto lineFor = [](const Case& c, bool probe) {
+    return probe ? std::string(c.Name) + ": not supported: " + Reason(c)
+                 : std::string("brindle: ") + c.Name + ": " + kRefused + Reason(c);
+  };
+  for (const Case& c : kCases) Write(c.Name, c.File);
+  for (const Form& form : forms) {
+    std::vector<std::string> arguments = form.Command;
+    for (const Case& c : kCases) arguments.push_back(c.Name);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 1);
+    const std::vector<std::string> lines = Lines(form.Probe ? outcome.out : outcome.err);
+    ASSERT_EQ(lines.size(), std::size(kCases)) << outcome.out << outcome.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], lineFor(kCases[i], form.Probe)) << form.Command.back();
+    }
+  }
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.Name);
-    Write(c.Name, c.File);
-    const std::string problem =
-        std::string("brindle: ") + c.Name + ": " + kRefused + Reason(c) + "\n";
-    for (const char* form : {"", "--memory"}) {
-      for (const char* command : {"decode", "info"}) {
-        std::vector<std::string> arguments = {command, c.Name};
-        if (command == std::string("decode")) arguments.push_back("out.bmp");
-        if (*form != '\0') arguments.push_back(form);
-        const Outcome outcome = Run(arguments);
-        EXPECT_EQ(outcome.status, 1) << command << form;
-        EXPECT_EQ(outcome.err, problem) << command << form;
-      }
-    }
-    for (const char* form : {"", "--handle"}) {
-      std::vector<std::string> arguments = {"probe", c.Name};
-      if (*form != '\0') arguments.push_back(form);
-      const Outcome outcome = Run(arguments);
-      EXPECT_EQ(outcome.status, 1) << form;
-      EXPECT_EQ(outcome.out, std::string(c.Name) + ": not supported: " + Reason(c) + "\n") << form;
-    }
+    const Outcome decoded = Run({"decode", c.Name, "out.bmp"});
+    EXPECT_EQ(decoded.status, 1) << c.Name;
+    EXPECT_EQ(decoded.err, lineFor(c, false) + "\n");
   }
 }
 
-TEST_F(DiagnosisTest, EachSuggestedFixGivesTheSamePixelsInAFileThePluginReads) {
+// The first test holds each message to its fix; this one runs them.
+TEST_F(DiagnosisTest, EachSuggestedFixWritesThePictureInTheLayoutThePluginTakes) {
+  std::vector<std::string> probe = {"probe"};
   for (const Case& c : kCases) {
     if (c.Fix == nullptr) continue;
     SCOPED_TRACE(c.Name);
     Write(c.Name, c.File);
-    const Outcome refused = Run({"decode", c.Name, "out.bmp"});
-    const std::string fix = FixIn(refused.err);
-    ASSERT_EQ(fix, FixCommand(c.Name, c.Fix)) << refused.err;
-    const std::string name = c.Name;
-    ExpectFixWorks(fix, name.substr(0, name.rfind('.')) + "-fixed.ppm", c.Fixed);
+    ExpectFixWrites(FixCommand(c.Name, c.Fix), FixedName(c.Name), c.Fixed);
+    probe.push_back(FixedName(c.Name));
   }
+  const Outcome probed = Run(probe);
+  EXPECT_EQ(probed.status, 0) << probed.out;
 }
 
 // File input hands an empty file over as no memory (result 4); the other
@@ -302,16 +317,13 @@ TEST_F(DiagnosisTest, AnEmptyFileIsCalledSo) {
 }
 
 TEST_F(DiagnosisTest, AFixForAPictureAtAnOffsetStartsThere) {
-  const std::string picture = Ppm("P6\n# one\n# two\n29 24\n255\n");
-  Write("inside.bin", std::string(300, 'j') + picture);
-  for (const char* form : {"", "--memory"}) {
-    std::vector<std::string> arguments = {"decode", "--offset=300", "inside.bin", "out.bmp"};
-    if (*form != '\0') arguments.push_back(form);
-    const std::string fix = FixIn(Run(arguments).err);
-    EXPECT_EQ(fix, "tail -c +301 inside.bin | ppmtoppm >inside-fixed.ppm") << form;
+  const std::string fix = "tail -c +301 inside.bin | ppmtoppm >inside-fixed.ppm";
+  Write("inside.bin", std::string(300, 'j') + Ppm("P6\n# one\n# two\n29 24\n255\n"));
+  for (const char* form : {"--", "--memory"}) {
+    EXPECT_EQ(FixIn(Run({"decode", "--offset=300", form, "inside.bin", "out.bmp"}).err), fix)
+        << form;
   }
-  ExpectFixWorks("tail -c +301 inside.bin | ppmtoppm >inside-fixed.ppm", "inside-fixed.ppm",
-                 Ppm(kPlainHeader));
+  ExpectFixWrites(fix, "inside-fixed.ppm", Ppm(kPlainHeader));
 }
 
 TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests, the real module's check and
-# the benchmark need. Safe to run again: apt-get skips what is present.
+# Installs every package the build, the tests, the real module's check, the
+# release and the benchmark need, and the packages named as arguments (for
+# scripts that need more). Safe to run again: apt-get skips what is present.
+#   usage: setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
   zip
+  "$@"
 )
 
 missing=()

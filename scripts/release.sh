@@ -17,8 +17,8 @@ epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
 # The same configuration scripts/test.sh tests, so the shipped bytes are the
 # tested ones; the layout check guards the file before it is packed.
-cmake -S . -B build-release -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build-release --target brindle_module
+cmake --preset release >/dev/null
+cmake --build --preset release
 ctest --test-dir build-release --output-on-failure -R '^module_pe_layout$'
 
 stage=$(mktemp -d)

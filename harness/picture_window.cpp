@@ -2,9 +2,11 @@
 // brindle.spi with LoadLibraryA, has GetPicture read a file and paints the
 // bitmap in a window. scripts/screenshot.sh runs it under Wine.
 //   usage: picture_window MODULE PICTURE READY_FILE
-// Once the picture is on the screen it creates READY_FILE; it closes when
-// that file is removed, so a caller can take a screenshot in between.
+// Once the picture is on the screen it writes where, in screen pixels, to
+// READY_FILE ("left top width height"); it closes when that file is removed,
+// so a caller can take a screenshot in between and check it.
 #include <cstdio>
+#include <cstring>
 
 #include "brindle.h"
 
@@ -18,6 +20,7 @@ constexpr int kLargestClientWidth = 560;
 constexpr int kLargestClientHeight = 400;
 constexpr UINT_PTR kReadyTimer = 1;
 constexpr UINT kReadyPollMilliseconds = 100;
+constexpr int kReportSize = 64;  // one line: left top width height
 
 using GetPictureFunction = decltype(&GetPicture);
 using GetPluginInfoFunction = decltype(&GetPluginInfo);
@@ -68,6 +71,22 @@ int ScaleFor(int width, int height) {
   return scale;
 }
 
+// Writes where the picture is on the screen to the ready file, which a caller
+// takes as the sign that it is shown.
+void ReportShown(HWND window) {
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  char line[kReportSize];
+  const int length = std::snprintf(line, sizeof line, "%ld %ld %d %d\n", origin.x, origin.y,
+                                   Width() * shown.Scale, Height() * shown.Scale);
+  HANDLE file = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written;
+  WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+  CloseHandle(file);
+}
+
 void Paint(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -77,9 +96,7 @@ void Paint(HWND window) {
   EndPaint(window, &paint);
   if (!readyFileMade) {
     GdiFlush();
-    HANDLE file = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    ReportShown(window);
     readyFileMade = true;
   }
 }
@@ -102,6 +119,67 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
+// With no window manager on the X display, Wine draws a window's title bar
+// and border itself only when its X11 driver is told so for the program, and
+// the driver reads that as the program starts. So under Wine, a start without
+// the setting makes it and runs the program again.
+constexpr char kFramesSetting[] = "Decorated";
+constexpr char kFramesByWine[] = "N";
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Opens this program's X11 driver settings under Wine's per-program settings.
+HKEY OpenWineSettings() {
+  char program[MAX_PATH];
+  if (GetModuleFileNameA(nullptr, program, MAX_PATH) == 0) return nullptr;
+  char keyName[2 * MAX_PATH];
+  std::snprintf(keyName, sizeof keyName, "Software\\Wine\\AppDefaults\\%s\\X11 Driver",
+                BaseName(program));
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return key;
+}
+
+// True when the setting was missing and is made now: it takes effect on the next start.
+bool AskWineToDrawFrames() {
+  HKEY key = OpenWineSettings();
+  if (key == nullptr) return false;
+  char value[sizeof kFramesByWine] = "";
+  DWORD size = sizeof value;
+  const bool present = RegQueryValueExA(key, kFramesSetting, nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+                       std::strcmp(value, kFramesByWine) == 0;
+  const bool made = !present && RegSetValueExA(key, kFramesSetting, 0, REG_SZ,
+                                               reinterpret_cast<const BYTE*>(kFramesByWine),
+                                               sizeof kFramesByWine) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return made;
+}
+
+// Runs this program again with the same command line and returns its exit status.
+int RunAgain() {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "picture_window: cannot start itself again\n");
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
 HWND OpenWindow(const char* title) {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProcedure;
@@ -111,7 +189,7 @@ HWND OpenWindow(const char* title) {
   windowClass.lpszClassName = kWindowClass;
   if (!RegisterClassA(&windowClass)) return nullptr;
 
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION;
   RECT frame = {0, 0, Width() * shown.Scale, Height() * shown.Scale};
   AdjustWindowRect(&frame, kStyle, FALSE);
   HWND window = CreateWindowA(kWindowClass, title, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -130,6 +208,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picture_window MODULE PICTURE READY_FILE\n");
     return 2;
   }
+  if (UnderWine() && AskWineToDrawFrames()) return RunAgain();
   const char* modulePath = argv[1];
   const char* picturePath = argv[2];
   readyFile = argv[3];

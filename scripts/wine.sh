@@ -7,6 +7,8 @@
 #   scripts/wine.sh run PROG.exe ARGS   run PROG.exe; its exit status is ours
 #   scripts/wine.sh check               exit 0 when `run` can work, else say
 #                                       in one line why not (no network)
+#   scripts/wine.sh start               start that session now (~6-10 s), so
+#                                       that no test's time limit pays for it
 #   scripts/wine.sh stop                end the Wine session that `run` keeps
 #
 # Usable as CMAKE_CROSSCOMPILING_EMULATOR ("/path/to/scripts/wine.sh;run"),
@@ -16,7 +18,7 @@
 # signal (then so is the program).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~2 GB)
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~1.5 GB)
 #   BRINDLE_WINE_PERSIST  seconds the session outlives its last program
 #                         (default 60); then every process and mount is gone
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
@@ -79,7 +81,7 @@ die() { # one-line reason, exit 1
 note() { echo "wine.sh: $*" >&2; }
 
 usage() {
-  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | stop" >&2
+  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | start | stop" >&2
   exit 2
 }
 
@@ -181,6 +183,8 @@ zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
   >/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll
 cd /
 rm -rf /tmp/debs /usr/share/doc/libwine /usr/share/doc/wine32 /usr/share/doc/wine32-preloader
+# qemu-user brings 40 emulators; one is used.
+find /usr/bin -name 'qemu-*' ! -name qemu-i386 -delete
 apt-get clean
 rm -rf /var/lib/apt/lists/*
 EOF
@@ -306,7 +310,7 @@ session_start() {
   (
     close_fds
     exec setsid unshare --map-root-user --mount --pid --fork --kill-child bash "$SELF" _session "$ROOT"
-  ) </dev/null >>"$RUNDIR/session.log" 2>&1 &
+  ) </dev/null >"$RUNDIR/session.log" 2>&1 &
   local upid=$! holder="" i
   for ((i = 0; i < 1800; i++)); do
     [[ -z $holder ]] && holder=$(cat "/proc/$upid/task/$upid/children" 2>/dev/null || true)
@@ -394,9 +398,10 @@ cmd_run() {
   exec 8>&-
 
   # In the background, so that a TERM (ctest's timeout) can end the program
-  # and what it started: Wine starts each Windows process in a session of
-  # its own and re-parented, so they are found by a mark in their
-  # environment, which Wine hands down. Stdin stays the caller's.
+  # and what it started: Wine re-parents the processes that a Windows
+  # program starts to the session's first process, so they are found by a
+  # mark in their environment, which Wine hands down. Stdin stays the
+  # caller's.
   local mark=$$.$EPOCHSECONDS
   exec 7<&0
   BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" \
@@ -488,6 +493,14 @@ cmd_setup() {
   echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT" 2>/dev/null | cut -f1), built in $SECONDS s)"
 }
 
+cmd_start() {
+  cmd_check
+  mkdir -p "$RUNDIR"
+  exec 8>"$RUNDIR/session.lock"
+  flock 8
+  session_alive >/dev/null || session_start >/dev/null
+}
+
 cmd_stop() {
   need_root
   [[ -d $RUNDIR ]] || return 0
@@ -505,6 +518,7 @@ main() {
     setup) cmd_setup ;;
     run) cmd_run "$@" ;;
     check) cmd_check ;;
+    start) cmd_start ;;
     stop) cmd_stop ;;
     # Inside the namespaces:
     _session) session_main ;;

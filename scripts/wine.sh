@@ -7,13 +7,18 @@
 #   scripts/wine.sh run PROG.exe ARGS   run PROG.exe; its exit status is ours
 #   scripts/wine.sh check               exit 0 when `run` can work, else say
 #                                       in one line why not (no network)
+#   scripts/wine.sh start               start that session now (~6-10 s), so
+#                                       that no test's time limit pays for it
 #   scripts/wine.sh stop                end the Wine session that `run` keeps
 #
-# Usable as CMAKE_CROSSCOMPILING_EMULATOR ("scripts/wine.sh;run"), and from
-# several processes at once (ctest -j).
+# Usable as CMAKE_CROSSCOMPILING_EMULATOR ("/path/to/scripts/wine.sh;run"),
+# and from several processes at once (ctest -j). Exit status of `run`: the
+# program's (modulo 256; an unhandled exception gives its code's low byte),
+# 125 when the environment itself failed, 143 when the run was ended by a
+# signal (then so is the program).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~3.5 GB)
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~1.5 GB)
 #   BRINDLE_WINE_PERSIST  seconds the session outlives its last program
 #                         (default 60); then every process and mount is gone
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
@@ -32,14 +37,19 @@
 # - Trixie's Wine needs trixie's libc, which this bookworm system must not
 #   get, so Wine lives in a debootstrap chroot; host folders are bind-mounted
 #   into it at the same paths, and Wine's Z: drive is the chroot's /.
-# - Starting Wine costs ~10 s under qemu (its services boot), a program on a
-#   running wineserver ~1-2 s. So `run` keeps one session: a user, mount and
-#   PID namespace whose first process holds the wineserver; each run enters
-#   it. The session ends by itself BRINDLE_WINE_PERSIST seconds after its
-#   last program; its mounts exist only inside it, never on the host.
+# - Starting Wine takes ~6 s under qemu (its services boot), a program on a
+#   running wineserver well under a second. So `run` keeps one session: a
+#   user, mount and PID namespace whose first process holds the wineserver;
+#   each run enters it. The session ends by itself BRINDLE_WINE_PERSIST
+#   seconds after its last program; its mounts exist only inside it, never
+#   on the host.
 # - Output bytes are passed on untouched: the C runtime writes CR LF in text
 #   mode, as on Windows; a filter could not tell text from binary output.
 #   Callers that compare text strip '\r' themselves.
+# - Known differences from Windows: qemu gives Wine no trap number, so a
+#   memory fault reaches the program as an illegal instruction (0xC000001D),
+#   not an access violation; an unhandled one starts winedbg, whose report
+#   (~5 s) goes to the program's output.
 set -euo pipefail
 
 SELF=$(realpath "${BASH_SOURCE[0]}")
@@ -49,13 +59,17 @@ readonly CHROOT=$ROOT/trixie
 readonly RUNDIR=$ROOT/run
 readonly PERSIST=${BRINDLE_WINE_PERSIST:-60}
 # Bump when the cache's contents change; an older cache is then rebuilt.
-readonly CACHE_VERSION="brindle-wine 1: trixie, wine32:i386, qemu-i386"
+readonly CACHE_VERSION="brindle-wine 2: trixie, wine32:i386 with its preloader, qemu-i386"
 readonly PREFIX=/var/lib/brindle/wineprefix # inside the chroot
 readonly XDG_DIR=/run/brindle-xdg           # inside the chroot
 readonly WINESERVER_BIN=/usr/local/lib/brindle/wineserver64
 readonly WINE_BIN=/usr/lib/wine/wine
+# Without it qemu puts Wine's loader at 0x400000, where Windows programs
+# want to be; Wine then starts each program through start.exe, a second
+# emulated process that doubled a run's time.
+readonly PRELOADER=/usr/lib/wine/wine-preloader
 readonly QEMU_BIN=/usr/bin/qemu-i386
-readonly NEEDED_MB=6000 # a fresh build, with room to spare
+readonly NEEDED_MB=4000 # a fresh build takes 2.1 GB at its peak
 # setup's own smoke run may use the environment before it is declared ready.
 readonly READY=${_BRINDLE_WINE_READY:-$ROOT/ready}
 
@@ -67,7 +81,7 @@ die() { # one-line reason, exit 1
 note() { echo "wine.sh: $*" >&2; }
 
 usage() {
-  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | stop" >&2
+  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | start | stop" >&2
   exit 2
 }
 
@@ -95,7 +109,7 @@ not_ready_reason() {
     echo "no working Wine in $ROOT: run scripts/wine.sh setup"
   else
     local f
-    for f in "$QEMU_BIN" "$WINE_BIN" "$WINESERVER_BIN" "$PREFIX/system.reg"; do
+    for f in "$QEMU_BIN" "$WINE_BIN" "$PRELOADER" "$WINESERVER_BIN" "$PREFIX/system.reg"; do
       [[ -e $CHROOT$f ]] || {
         echo "$CHROOT$f is missing: run scripts/wine.sh setup"
         return
@@ -156,9 +170,10 @@ apt-get install -y -qq --no-install-recommends qemu-user libc6:i386 libfreetype6
   libz-mingw-w64
 mkdir /tmp/debs
 cd /tmp/debs
-apt-get download -qq -o APT::Sandbox::User=root libwine:i386 wine32:i386 wine64
+apt-get download -qq -o APT::Sandbox::User=root libwine:i386 wine32:i386 wine32-preloader:i386 wine64
 dpkg-deb -x libwine_*_i386.deb /
 dpkg-deb -x wine32_*_i386.deb /
+dpkg-deb -x wine32-preloader_*_i386.deb /
 dpkg-deb -x wine64_*.deb wine64
 install -D -m 755 wine64/usr/lib/wine/wineserver64 "$1"
 # As the install script of libwine does: user32 needs zlib as a Wine
@@ -167,7 +182,9 @@ zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
 { head -c 64 $zlib; printf "Wine builtin DLL"; head -c 16 /dev/zero; tail -c +97 $zlib; } \
   >/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll
 cd /
-rm -rf /tmp/debs /usr/share/doc/libwine /usr/share/doc/wine32
+rm -rf /tmp/debs /usr/share/doc/libwine /usr/share/doc/wine32 /usr/share/doc/wine32-preloader
+# qemu-user brings 40 emulators; one is used.
+find /usr/bin -name 'qemu-*' ! -name qemu-i386 -delete
 apt-get clean
 rm -rf /var/lib/apt/lists/*
 EOF
@@ -216,7 +233,8 @@ ns_mounts() {
 
 # The environment every Wine process gets, on top of the caller's.
 wine_env() {
-  local overrides="mscoree,mshtml="
+  # No .NET or HTML engine offers, no desktop menu entries.
+  local overrides="mscoree,mshtml=;winemenubuilder.exe=d"
   [[ -n ${WINEDLLOVERRIDES:-} ]] && overrides+=";$WINEDLLOVERRIDES"
   printf '%s\0' "WINEPREFIX=$PREFIX" WINEARCH=win32 "WINESERVER=$WINESERVER_BIN" \
     "WINEDEBUG=${WINEDEBUG:--all}" "WINEDLLOVERRIDES=$overrides" "XDG_RUNTIME_DIR=$XDG_DIR"
@@ -229,14 +247,12 @@ wine_cmd() { # command...
   chroot "$CHROOT" /usr/bin/env "${env[@]}" "$@"
 }
 
-# The same, in place of this shell, as the leader of a new process group so
-# that an interrupted run can end all of the program's processes at once.
+# The program itself, in place of this shell.
 wine_exec() { # working folder, program, arguments...
   local cwd=$1 env
   shift
   mapfile -d '' env < <(wine_env)
-  exec chroot "$CHROOT" /usr/bin/env "${env[@]}" /usr/bin/setsid /usr/bin/env --chdir="$cwd" \
-    "$WINE_BIN" "$@"
+  exec chroot "$CHROOT" /usr/bin/env --chdir="$cwd" "${env[@]}" "$WINE_BIN" "$@"
 }
 
 # Folders that must show at the same path inside; system folders are the
@@ -263,8 +279,8 @@ ns_bind() { # absolute folders...
 
 # ---------------------------------------------------------------- the session
 
-is_holder() { # PID
-  tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -q 'wine\.sh _session $'
+is_holder() { # PID: is it the first process of this cache's session?
+  tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -qF "wine.sh _session $ROOT "
 }
 
 session_alive() { # prints the holder's host PID when the session is up
@@ -275,13 +291,26 @@ session_alive() { # prints the holder's host PID when the session is up
   echo "$holder"
 }
 
+# Closes every descriptor but 0-2: the session must hold no caller's lock or
+# pipe, or whoever waits for those (setup, ctest) would wait for the session.
+close_fds() {
+  local fd
+  for fd in /proc/"$BASHPID"/fd/*; do
+    fd=${fd##*/}
+    ((fd > 2)) && eval "exec $fd>&-"
+  done
+  return 0
+}
+
 # Starts the session; the caller holds session.lock. Its output goes to a
 # log, never to the caller's pipes, so ctest does not wait for it.
 session_start() {
   rm -f "$RUNDIR/session.pid" "$RUNDIR/session.ready"
   mkdir -p "$RUNDIR/binfmt" /tmp/.wine-0
-  setsid unshare --map-root-user --mount --pid --fork --kill-child \
-    bash "$SELF" _session </dev/null >>"$RUNDIR/session.log" 2>&1 7>&- 8>&- 9>&- &
+  (
+    close_fds
+    exec setsid unshare --map-root-user --mount --pid --fork --kill-child bash "$SELF" _session "$ROOT"
+  ) </dev/null >"$RUNDIR/session.log" 2>&1 &
   local upid=$! holder="" i
   for ((i = 0; i < 1800; i++)); do
     [[ -z $holder ]] && holder=$(cat "/proc/$upid/task/$upid/children" 2>/dev/null || true)
@@ -368,25 +397,31 @@ cmd_run() {
   nsenter -t "$holder" -U -m -- bash "$SELF" _bind "${dirs[@]}" || exit 125
   exec 8>&-
 
-  # In the background, so a TERM (ctest's timeout) can end the program's
-  # whole process group inside the session; its stdin stays the caller's.
+  # In the background, so that a TERM (ctest's timeout) can end the program
+  # and what it started: Wine re-parents the processes that a Windows
+  # program starts to the session's first process, so they are found by a
+  # mark in their environment, which Wine hands down. Stdin stays the
+  # caller's.
+  local mark=$$.$EPOCHSECONDS
   exec 7<&0
-  nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" <&7 7<&- 9>&- &
+  BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" \
+    <&7 7<&- 9>&- &
   local child=$!
   exec 7<&-
-  trap 'run_interrupted '"$child" TERM INT HUP
+  trap 'run_interrupted '"$mark $child" TERM INT HUP
   status=0
   wait "$child" || status=$?
   trap - TERM INT HUP
   exit "$status"
 }
 
-run_interrupted() { # nsenter's PID
-  local inner
-  inner=$(cat "/proc/$1/task/$1/children" 2>/dev/null || true)
-  [[ -n $inner ]] && kill -TERM -- "-${inner%% *}" 2>/dev/null
-  kill -TERM "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
+run_interrupted() { # mark, nsenter's PID
+  local -a pids
+  mapfile -t pids < <(grep -lzx "BRINDLE_WINE_RUN=$1" /proc/[0-9]*/environ 2>/dev/null |
+    cut -d/ -f3)
+  ((${#pids[@]})) && kill -KILL "${pids[@]}" 2>/dev/null
+  kill -TERM "$2" 2>/dev/null || true
+  wait "$2" 2>/dev/null || true
   exit 143
 }
 
@@ -446,7 +481,7 @@ cmd_setup() {
     session_stop
   )
   need_host_tools
-  if ! stamp_ok "$ROOT/chroot-ready" || [[ ! -x $CHROOT$QEMU_BIN ]]; then
+  if ! stamp_ok "$ROOT/chroot-ready" || [[ ! -x $CHROOT$QEMU_BIN || ! -e $CHROOT$PRELOADER ]]; then
     need_disk
     build_chroot
   fi
@@ -455,7 +490,15 @@ cmd_setup() {
   fi
   (smoke_test) || exit 1
   echo "$CACHE_VERSION" >"$ROOT/ready"
-  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT" 2>/dev/null | cut -f1))"
+  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT" 2>/dev/null | cut -f1), built in $SECONDS s)"
+}
+
+cmd_start() {
+  cmd_check
+  mkdir -p "$RUNDIR"
+  exec 8>"$RUNDIR/session.lock"
+  flock 8
+  session_alive >/dev/null || session_start >/dev/null
 }
 
 cmd_stop() {
@@ -475,6 +518,7 @@ main() {
     setup) cmd_setup ;;
     run) cmd_run "$@" ;;
     check) cmd_check ;;
+    start) cmd_start ;;
     stop) cmd_stop ;;
     # Inside the namespaces:
     _session) session_main ;;

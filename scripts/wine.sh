@@ -280,7 +280,9 @@ ns_bind() { # absolute folders...
 # ---------------------------------------------------------------- the session
 
 is_holder() { # PID: is it the first process of this cache's session?
-  tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -qF "wine.sh _session $ROOT "
+  local -a args
+  mapfile -d '' args 2>/dev/null <"/proc/$1/cmdline" || return 1
+  [[ ${#args[@]} == 4 && ${args[1]} == */wine.sh && ${args[2]} == _session && ${args[3]} == "$ROOT" ]]
 }
 
 session_alive() { # prints the holder's host PID when the session is up
@@ -347,19 +349,23 @@ session_main() {
   done
 }
 
+# Ends every session of this cache, also one whose PID file was lost (say,
+# with a deleted cache), so that setup never rebuilds under a live one.
+# Wine's processes are asked first (the wineserver saves the registry);
+# then the first process is killed, which ends its whole PID namespace.
+# (unshare itself ignores TERM.)
 session_stop() {
-  local upid holder
-  read -r upid holder 2>/dev/null <"$RUNDIR/session.pid" || return 0
-  if is_holder "$holder"; then
-    # -k ends every Wine process; killing unshare then ends the namespace.
-    nsenter -t "$holder" -U -m -p -- bash "$SELF" _wine "$WINESERVER_BIN" -k 2>/dev/null || true
-    kill "$upid" 2>/dev/null || true
-    local i
-    for ((i = 0; i < 100; i++)); do
+  local pid holder i
+  for pid in /proc/[0-9]*; do
+    holder=${pid#/proc/}
+    is_holder "$holder" || continue
+    nsenter -t "$holder" -U -m -p -- bash "$SELF" _end_wine 2>/dev/null || true
+    kill -KILL "$holder" 2>/dev/null || true
+    for ((i = 0; i < 50; i++)); do
       [[ -d /proc/$holder ]] || break
       sleep 0.1
     done
-  fi
+  done
   rm -f "$RUNDIR/session.pid" "$RUNDIR/session.ready"
 }
 
@@ -490,7 +496,7 @@ cmd_setup() {
   fi
   (smoke_test) || exit 1
   echo "$CACHE_VERSION" >"$ROOT/ready"
-  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT" 2>/dev/null | cut -f1), built in $SECONDS s)"
+  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT/" 2>/dev/null | cut -f1), built in $SECONDS s)"
 }
 
 cmd_start() {
@@ -523,7 +529,10 @@ main() {
     # Inside the namespaces:
     _session) session_main ;;
     _bind) ns_bind "$@" ;;
-    _wine) wine_cmd "$@" ;;
+    _end_wine)
+      wine_cmd "$WINESERVER_BIN" -k
+      wine_cmd "$WINESERVER_BIN" -w
+      ;;
     _exec) wine_exec "$@" ;;
     _prefix)
       ns_mounts

@@ -409,7 +409,7 @@ cmd_run() {
   # mark in their environment, which Wine hands down. Stdin stays the
   # caller's.
   local mark=$$.$EPOCHSECONDS
-  exec 7<&0
+  if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
   BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" \
     <&7 7<&- 9>&- &
   local child=$!

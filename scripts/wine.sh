@@ -37,8 +37,8 @@
 # - Trixie's Wine needs trixie's libc, which this bookworm system must not
 #   get, so Wine lives in a debootstrap chroot; host folders are bind-mounted
 #   into it at the same paths, and Wine's Z: drive is the chroot's /.
-# - Starting Wine takes ~6 s under qemu (its services boot), a program on a
-#   running wineserver well under a second. So `run` keeps one session: a
+# - Starting Wine takes 6-12 s under qemu (its services boot), a program on a
+#   running wineserver about a second. So `run` keeps one session: a
 #   user, mount and PID namespace whose first process holds the wineserver;
 #   each run enters it. The session ends by itself BRINDLE_WINE_PERSIST
 #   seconds after its last program; its mounts exist only inside it, never

@@ -17,9 +17,9 @@ add_dependencies(brindle_win32_host brindle_module)
 # brindle, the command-line host, as a Windows program: the native brindle
 # hands it every command that names the real module (cli/native_route.cpp).
 add_executable(brindle
-  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
+  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp cli/diagnosis.cpp
   cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
-target_include_directories(brindle PRIVATE cli)
+target_include_directories(brindle PRIVATE cli decoder)
 target_link_libraries(brindle PRIVATE brindle_win32_host)
 
 if(NOT BRINDLE_TESTS)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests, the real module's check and
-# the benchmark need, then the Wine environment that runs the real module on
-# a real Windows API implementation (scripts/wine.sh; built once into a
-# cache outside the tree). Safe to run again: what is present is skipped.
+# Installs every package the build, the tests, the real module's check, the
+# release and the benchmark need, and the packages named as arguments (for
+# scripts that need more); then the Wine environment that runs the real
+# module on a real Windows API implementation (scripts/wine.sh, built once
+# into a cache outside the tree). Safe to run again: what is present is
+# skipped.
+#   usage: setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,11 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static debootstrap
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
+  zip
+  # The writers of the writers matrix (tests/cli/writers_matrix.sh).
+  imagemagick graphicsmagick libvips-tools python3-pil python3-opencv ffmpeg
+  libjpeg-turbo-progs ghostscript poppler-utils webp libopenjp2-tools libjxl-tools
+  "$@"
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #   scripts/wine.sh run PROG.exe ARGS   run PROG.exe; its exit status is ours
 #   scripts/wine.sh check               exit 0 when `run` can work, else say
 #                                       in one line why not (no network)
+#   scripts/wine.sh start               start that session now (~6-10 s), so
+#                                       that no test's time limit pays for it
 #   scripts/wine.sh stop                end the Wine session that `run` keeps
 #
 # Usable as CMAKE_CROSSCOMPILING_EMULATOR ("/path/to/scripts/wine.sh;run"),
@@ -16,7 +18,7 @@
 # signal (then so is the program).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~2 GB)
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~1.5 GB)
 #   BRINDLE_WINE_PERSIST  seconds the session outlives its last program
 #                         (default 60); then every process and mount is gone
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
@@ -35,8 +37,8 @@
 # - Trixie's Wine needs trixie's libc, which this bookworm system must not
 #   get, so Wine lives in a debootstrap chroot; host folders are bind-mounted
 #   into it at the same paths, and Wine's Z: drive is the chroot's /.
-# - Starting Wine takes ~6 s under qemu (its services boot), a program on a
-#   running wineserver well under a second. So `run` keeps one session: a
+# - Starting Wine takes 6-12 s under qemu (its services boot), a program on a
+#   running wineserver about a second. So `run` keeps one session: a
 #   user, mount and PID namespace whose first process holds the wineserver;
 #   each run enters it. The session ends by itself BRINDLE_WINE_PERSIST
 #   seconds after its last program; its mounts exist only inside it, never
@@ -79,7 +81,7 @@ die() { # one-line reason, exit 1
 note() { echo "wine.sh: $*" >&2; }
 
 usage() {
-  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | stop" >&2
+  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | start | stop" >&2
   exit 2
 }
 
@@ -181,6 +183,8 @@ zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
   >/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll
 cd /
 rm -rf /tmp/debs /usr/share/doc/libwine /usr/share/doc/wine32 /usr/share/doc/wine32-preloader
+# qemu-user brings 40 emulators; one is used.
+find /usr/bin -name 'qemu-*' ! -name qemu-i386 -delete
 apt-get clean
 rm -rf /var/lib/apt/lists/*
 EOF
@@ -276,7 +280,9 @@ ns_bind() { # absolute folders...
 # ---------------------------------------------------------------- the session
 
 is_holder() { # PID: is it the first process of this cache's session?
-  tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -qF "wine.sh _session $ROOT "
+  local -a args
+  mapfile -d '' args 2>/dev/null <"/proc/$1/cmdline" || return 1
+  [[ ${#args[@]} == 4 && ${args[1]} == */wine.sh && ${args[2]} == _session && ${args[3]} == "$ROOT" ]]
 }
 
 session_alive() { # prints the holder's host PID when the session is up
@@ -306,7 +312,7 @@ session_start() {
   (
     close_fds
     exec setsid unshare --map-root-user --mount --pid --fork --kill-child bash "$SELF" _session "$ROOT"
-  ) </dev/null >>"$RUNDIR/session.log" 2>&1 &
+  ) </dev/null >"$RUNDIR/session.log" 2>&1 &
   local upid=$! holder="" i
   for ((i = 0; i < 1800; i++)); do
     [[ -z $holder ]] && holder=$(cat "/proc/$upid/task/$upid/children" 2>/dev/null || true)
@@ -343,19 +349,23 @@ session_main() {
   done
 }
 
+# Ends every session of this cache, also one whose PID file was lost (say,
+# with a deleted cache), so that setup never rebuilds under a live one.
+# Wine's processes are asked first (the wineserver saves the registry);
+# then the first process is killed, which ends its whole PID namespace.
+# (unshare itself ignores TERM.)
 session_stop() {
-  local upid holder
-  read -r upid holder 2>/dev/null <"$RUNDIR/session.pid" || return 0
-  if is_holder "$holder"; then
-    # -k ends every Wine process; killing unshare then ends the namespace.
-    nsenter -t "$holder" -U -m -p -- bash "$SELF" _wine "$WINESERVER_BIN" -k 2>/dev/null || true
-    kill "$upid" 2>/dev/null || true
-    local i
-    for ((i = 0; i < 100; i++)); do
+  local pid holder i
+  for pid in /proc/[0-9]*; do
+    holder=${pid#/proc/}
+    is_holder "$holder" || continue
+    nsenter -t "$holder" -U -m -p -- bash "$SELF" _end_wine 2>/dev/null || true
+    kill -KILL "$holder" 2>/dev/null || true
+    for ((i = 0; i < 50; i++)); do
       [[ -d /proc/$holder ]] || break
       sleep 0.1
     done
-  fi
+  done
   rm -f "$RUNDIR/session.pid" "$RUNDIR/session.ready"
 }
 
@@ -394,11 +404,12 @@ cmd_run() {
   exec 8>&-
 
   # In the background, so that a TERM (ctest's timeout) can end the program
-  # and what it started: Wine starts each Windows process in a session of
-  # its own and re-parented, so they are found by a mark in their
-  # environment, which Wine hands down. Stdin stays the caller's.
+  # and what it started: Wine re-parents the processes that a Windows
+  # program starts to the session's first process, so they are found by a
+  # mark in their environment, which Wine hands down. Stdin stays the
+  # caller's.
   local mark=$$.$EPOCHSECONDS
-  exec 7<&0
+  if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
   BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" \
     <&7 7<&- 9>&- &
   local child=$!
@@ -485,7 +496,15 @@ cmd_setup() {
   fi
   (smoke_test) || exit 1
   echo "$CACHE_VERSION" >"$ROOT/ready"
-  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT" 2>/dev/null | cut -f1), built in $SECONDS s)"
+  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT/" 2>/dev/null | cut -f1), built in $SECONDS s)"
+}
+
+cmd_start() {
+  cmd_check
+  mkdir -p "$RUNDIR"
+  exec 8>"$RUNDIR/session.lock"
+  flock 8
+  session_alive >/dev/null || session_start >/dev/null
 }
 
 cmd_stop() {
@@ -505,11 +524,15 @@ main() {
     setup) cmd_setup ;;
     run) cmd_run "$@" ;;
     check) cmd_check ;;
+    start) cmd_start ;;
     stop) cmd_stop ;;
     # Inside the namespaces:
     _session) session_main ;;
     _bind) ns_bind "$@" ;;
-    _wine) wine_cmd "$@" ;;
+    _end_wine)
+      wine_cmd "$WINESERVER_BIN" -k
+      wine_cmd "$WINESERVER_BIN" -w
+      ;;
     _exec) wine_exec "$@" ;;
     _prefix)
       ns_mounts

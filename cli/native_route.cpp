@@ -16,10 +16,11 @@ extern char** environ;
 namespace {
 
 constexpr char kShell[] = "bash";
-constexpr char kWineScript[] = "../scripts/wine.sh";
-constexpr char kWin32Host[] = "../build-win32/brindle.exe";
+// Where the other builds are, as the build was configured (cli/CMakeLists.txt).
+constexpr char kWineScript[] = BRINDLE_WINE_SCRIPT;
+constexpr char kWin32Host[] = BRINDLE_WIN32_HOST;
 constexpr char kEmulator[] = "qemu-i386-static";
-constexpr char kModuleHost[] = "../build-host32/brindle";
+constexpr char kModuleHost[] = BRINDLE_MODULE_HOST;
 constexpr char kQuiet[] = "/dev/null";
 
 std::vector<char*> Argv(const std::vector<std::string>& command) {
@@ -50,10 +51,8 @@ bool WineReady(const std::string& script, const std::string& host) {
 
 // Returns only when the other build cannot be started.
 void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
-  const std::string script = FileBesideProgram(kWineScript);
-  const std::string win32Host = FileBesideProgram(kWin32Host);
-  std::vector<std::string> command = {kShell, script, "run", win32Host};
-  if (!WineReady(script, win32Host)) command = {kEmulator, FileBesideProgram(kModuleHost)};
+  std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
+  if (!WineReady(kWineScript, kWin32Host)) command = {kEmulator, kModuleHost};
   command.insert(command.end(), arguments.begin(), arguments.end());
   execvp(command[0].c_str(), Argv(command).data());
   problem = "cannot run " + command[1] + " (build it with scripts/test.sh)";

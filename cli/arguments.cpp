@@ -8,12 +8,12 @@ namespace {
 enum Option : unsigned { kOffset = 1, kMemory = 2, kHandle = 4, kModule = 8 };
 
 struct CommandRule {
-  const char* name;
-  Command command;
-  unsigned options;  // the Option bits this command takes
-  size_t fewestFiles;
-  size_t mostFiles;
-  const char* filesWanted;  // the usage error when the count of files is wrong
+  const char* Name;
+  ::Command Command;
+  unsigned Options;  // the Option bits this command takes
+  size_t FewestFiles;
+  size_t MostFiles;
+  const char* FilesWanted;  // the usage error when the count of files is wrong
 };
 
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();
@@ -28,16 +28,16 @@ constexpr CommandRule kCommands[] = {
 };
 
 struct OptionRule {
-  const char* name;
-  Option option;
-  bool Invocation::*flag;   // set by the option; none for one that takes a value
-  const char* valueWanted;  // the usage error when a value is missing
+  const char* Name;
+  ::Option Option;
+  bool Invocation::*Flag;   // set by the option; none for one that takes a value
+  const char* ValueWanted;  // the usage error when a value is missing
 };
 
 constexpr OptionRule kOptions[] = {
     {"--offset", kOffset, nullptr, "option '--offset' needs a number"},
-    {"--memory", kMemory, &Invocation::memory, nullptr},
-    {"--handle", kHandle, &Invocation::handle, nullptr},
+    {"--memory", kMemory, &Invocation::Memory, nullptr},
+    {"--handle", kHandle, &Invocation::Handle, nullptr},
     {"--module", kModule, nullptr, "option '--module' needs a file"},
 };
 
@@ -50,14 +50,14 @@ bool IsOption(const std::string& argument) { return argument.size() > 1 && argum
 
 const CommandRule* FindCommand(const std::string& name) {
   for (const CommandRule& rule : kCommands) {
-    if (name == rule.name) return &rule;
+    if (name == rule.Name) return &rule;
   }
   return nullptr;
 }
 
 const OptionRule* FindOption(const std::string& name) {
   for (const OptionRule& rule : kOptions) {
-    if (name == rule.name) return &rule;
+    if (name == rule.Name) return &rule;
   }
   return nullptr;
 }
@@ -90,7 +90,7 @@ class Parser {
       } else if (!optionsEnded && IsOption(argument)) {
         if (!TakeOption(argument, problem)) return false;
       } else {
-        Invocation_.files.push_back(argument);
+        Invocation_.Files.push_back(argument);
       }
     }
     return CheckFileCount(problem);
@@ -105,16 +105,16 @@ class Parser {
       problem = "unknown option '" + name + "'";
       return false;
     }
-    if ((Rule_.options & rule->option) == 0) {
-      problem = "'" + std::string(Rule_.name) + "' takes no option '" + name + "'";
+    if ((Rule_.Options & rule->Option) == 0) {
+      problem = "'" + std::string(Rule_.Name) + "' takes no option '" + name + "'";
       return false;
     }
-    if (rule->flag == nullptr) return TakeValue(*rule, argument, mark, problem);
+    if (rule->Flag == nullptr) return TakeValue(*rule, argument, mark, problem);
     if (mark != std::string::npos) {
       problem = "option '" + name + "' takes no value";
       return false;
     }
-    Invocation_.*rule->flag = true;
+    Invocation_.*rule->Flag = true;
     return true;
   }
 
@@ -126,14 +126,14 @@ class Parser {
     } else if (Next_ < Arguments_.size()) {
       value = Arguments_[Next_++];
     } else {
-      problem = rule.valueWanted;
+      problem = rule.ValueWanted;
       return false;
     }
-    if (rule.option == kModule) {
-      Invocation_.module = value;
+    if (rule.Option == kModule) {
+      Invocation_.Module = value;
       return true;
     }
-    if (!ParseOffset(value, Invocation_.offset)) {
+    if (!ParseOffset(value, Invocation_.Offset)) {
       problem = "invalid offset '" + value + "': give a number from 0 to " +
                 std::to_string(std::numeric_limits<LONG>::max());
       return false;
@@ -142,9 +142,9 @@ class Parser {
   }
 
   bool CheckFileCount(std::string& problem) const {
-    const size_t count = Invocation_.files.size();
-    if (count >= Rule_.fewestFiles && count <= Rule_.mostFiles) return true;
-    problem = Rule_.filesWanted;
+    const size_t count = Invocation_.Files.size();
+    if (count >= Rule_.FewestFiles && count <= Rule_.MostFiles) return true;
+    problem = Rule_.FilesWanted;
     return false;
   }
 
@@ -168,7 +168,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invoc
                     std::string& problem) {
   invocation = Invocation();
   if (AsksForHelp(arguments)) {
-    invocation.help = true;
+    invocation.Help = true;
     return true;
   }
   if (arguments.empty()) {
@@ -180,7 +180,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invoc
     problem = "unknown command '" + arguments[0] + "'";
     return false;
   }
-  invocation.command = rule->command;
+  invocation.Command = rule->Command;
   return Parser(arguments, *rule, invocation).Parse(problem);
 }
 

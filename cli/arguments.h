@@ -9,13 +9,13 @@
 enum class Command { About, Probe, Info, Decode };
 
 struct Invocation {
-  Command command = Command::About;
-  std::vector<std::string> files;  // for decode: the picture, then the BMP file
-  LONG offset = 0;                 // where the picture begins in its file
-  bool memory = false;             // hand over the file's bytes, not its name
-  bool handle = false;             // probe through an open file handle
-  bool help = false;
-  std::string module;  // the real Windows module to drive, if any
+  ::Command Command = ::Command::About;
+  std::vector<std::string> Files;  // for decode: the picture, then the BMP file
+  LONG Offset = 0;                 // where the picture begins in its file
+  bool Memory = false;             // hand over the file's bytes, not its name
+  bool Handle = false;             // probe through an open file handle
+  bool Help = false;
+  std::string Module;  // the real Windows module to drive, if any
 };
 
 // Reads the arguments that follow the program's name. False, with a one-line

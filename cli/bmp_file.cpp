@@ -62,7 +62,7 @@ uint32_t BmpPixelBytes(const BYTE* infoHeader) {
 
 bool WriteBmpFile(const std::string& path, const BYTE* infoHeader, ByteSpan pixels,
                   std::string& problem) {
-  const auto fileHeader = FileHeader(static_cast<uint32_t>(pixels.size));
+  const auto fileHeader = FileHeader(static_cast<uint32_t>(pixels.Size));
   return ReplaceFile(
       path, {{fileHeader.data(), fileHeader.size()}, {infoHeader, kBmpInfoHeaderSize}, pixels},
       problem);

@@ -21,12 +21,12 @@ int Run(const std::vector<std::string>& arguments) {
     std::cerr << kProgramName << ": " << problem << '\n' << kTryHelp << '\n';
     return kExitUsage;
   }
-  if (invocation.help) {
+  if (invocation.Help) {
     std::cout << kUsage;
     return kExitSuccess;
   }
   PluginApi api = {};
-  if (!OpenPlugin(invocation.module, arguments, api, problem)) {
+  if (!OpenPlugin(invocation.Module, arguments, api, problem)) {
     std::cerr << kProgramName << ": cannot load the plug-in: " << problem << '\n';
     return kExitFailure;
   }

@@ -50,9 +50,9 @@ class Report {
 // Where the plug-in takes a picture from: the file by name at the offset or,
 // with --memory, the file's bytes from the offset on.
 struct PictureInput {
-  LPCSTR source;
-  LONG offsetOrSize;
-  UINT flags;
+  LPCSTR Source;
+  LONG OffsetOrSize;
+  UINT Flags;
 };
 
 // Memory input over bytes from start on.
@@ -64,12 +64,12 @@ PictureInput MemoryInput(std::vector<BYTE>& bytes, size_t start) {
 
 bool TakeInput(const std::string& name, const Invocation& invocation, std::vector<BYTE>& bytes,
                PictureInput& input, std::string& problem) {
-  if (!invocation.memory) {
-    input = {name.c_str(), invocation.offset, kInputFile};
+  if (!invocation.Memory) {
+    input = {name.c_str(), invocation.Offset, kInputFile};
     return true;
   }
   if (!ReadWholeFile(name, kLargestMemoryInput, bytes, problem)) return false;
-  input = MemoryInput(bytes, std::min(static_cast<size_t>(invocation.offset), bytes.size()));
+  input = MemoryInput(bytes, std::min(static_cast<size_t>(invocation.Offset), bytes.size()));
   return true;
 }
 
@@ -89,9 +89,9 @@ std::string ExplainFromFile(const std::string& name, LONG offset) {
 std::string ResultProblem(int32_t result, const std::string& name, LONG offset,
                           const PictureInput& input) {
   if (result != ResultNotAccepted) return ResultText(result);
-  if (input.flags != kInputMemory) return ResultText(result) + ExplainFromFile(name, offset);
-  const size_t size = static_cast<size_t>(input.offsetOrSize);
-  const PictureHead head = {reinterpret_cast<const BYTE*>(input.source),
+  if (input.Flags != kInputMemory) return ResultText(result) + ExplainFromFile(name, offset);
+  const size_t size = static_cast<size_t>(input.OffsetOrSize);
+  const PictureHead head = {reinterpret_cast<const BYTE*>(input.Source),
                             std::min(size, kDiagnosisReach), size};
   return ResultText(result) + kExplanationLead + ExplainRefusal(head, {name, offset});
 }
@@ -211,12 +211,12 @@ void Info(const PluginApi& api, const std::string& name, const Invocation& invoc
   std::string problem;
   if (!TakeInput(name, invocation, bytes, input, problem)) return report.Fail(name, problem);
   PictureInfoRecord record = {};
-  int32_t result = api.GetPictureInfo(input.source, input.offsetOrSize, input.flags, &record);
-  const bool small = result == ResultFileError && !invocation.memory &&
-                     TakeSmallFile(name, invocation.offset, bytes, input);
-  if (small) result = api.GetPictureInfo(input.source, input.offsetOrSize, input.flags, &record);
+  int32_t result = api.GetPictureInfo(input.Source, input.OffsetOrSize, input.Flags, &record);
+  const bool small = result == ResultFileError && !invocation.Memory &&
+                     TakeSmallFile(name, invocation.Offset, bytes, input);
+  if (small) result = api.GetPictureInfo(input.Source, input.OffsetOrSize, input.Flags, &record);
   if (result != ResultSuccess) {
-    return report.Fail(name, ResultProblem(result, name, invocation.offset, input));
+    return report.Fail(name, ResultProblem(result, name, invocation.Offset, input));
   }
   report.Out() << name << ": " << record.Width << " x " << record.Height << ", "
                << record.BitsPerPixel << " bits per pixel\n";
@@ -224,8 +224,8 @@ void Info(const PluginApi& api, const std::string& name, const Invocation& invoc
 }
 
 void Decode(const PluginApi& api, const Invocation& invocation, Report& report) {
-  const std::string& picture = invocation.files[0];
-  const std::string& target = invocation.files[1];
+  const std::string& picture = invocation.Files[0];
+  const std::string& target = invocation.Files[1];
   std::vector<BYTE> bytes;
   PictureInput input;
   std::string problem;
@@ -233,9 +233,9 @@ void Decode(const PluginApi& api, const Invocation& invocation, Report& report) 
   HGLOBAL info = nullptr;
   HGLOBAL bits = nullptr;
   const int32_t result =
-      api.GetPicture(input.source, input.offsetOrSize, input.flags, &info, &bits, 0, 0);
+      api.GetPicture(input.Source, input.OffsetOrSize, input.Flags, &info, &bits, 0, 0);
   if (result != ResultSuccess) {
-    return report.Fail(picture, ResultProblem(result, picture, invocation.offset, input));
+    return report.Fail(picture, ResultProblem(result, picture, invocation.Offset, input));
   }
 
   const BlockOwner infoOwner(api, info);
@@ -254,15 +254,15 @@ void Decode(const PluginApi& api, const Invocation& invocation, Report& report) 
 int RunCommand(const PluginApi& api, const Invocation& invocation, std::ostream& out,
                std::ostream& err) {
   Report report(out, err);
-  switch (invocation.command) {
+  switch (invocation.Command) {
     case Command::About:
       About(api, report);
       break;
     case Command::Probe:
-      for (const std::string& name : invocation.files) Probe(api, name, invocation.handle, report);
+      for (const std::string& name : invocation.Files) Probe(api, name, invocation.Handle, report);
       break;
     case Command::Info:
-      for (const std::string& name : invocation.files) Info(api, name, invocation, report);
+      for (const std::string& name : invocation.Files) Info(api, name, invocation, report);
       break;
     case Command::Decode:
       Decode(api, invocation, report);

@@ -5,8 +5,8 @@
 namespace {
 
 struct ResultEntry {
-  int32_t result;
-  const char* text;
+  int32_t Result;
+  const char* Text;
 };
 
 constexpr ResultEntry kResultTexts[] = {
@@ -21,7 +21,7 @@ constexpr ResultEntry kResultTexts[] = {
 
 std::string ResultText(int32_t result) {
   for (const ResultEntry& entry : kResultTexts) {
-    if (entry.result == result) return entry.text;
+    if (entry.Result == result) return entry.Text;
   }
   return "the plug-in gave the unknown result " + std::to_string(result);
 }

@@ -48,8 +48,8 @@ bool MoveOver(const std::string& from, const std::string& to) {
 #endif
 
 bool WriteAll(int descriptor, const ByteSpan& part) {
-  for (size_t done = 0; done < part.size;) {
-    const ssize_t written = write(descriptor, part.bytes + done, part.size - done);
+  for (size_t done = 0; done < part.Size;) {
+    const ssize_t written = write(descriptor, part.Bytes + done, part.Size - done);
     if (written < 0 && errno != EINTR) return false;
     if (written > 0) done += static_cast<size_t>(written);
   }

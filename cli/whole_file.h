@@ -7,8 +7,8 @@
 #include "platform.h"
 
 struct ByteSpan {
-  const BYTE* bytes;
-  size_t size;
+  const BYTE* Bytes;
+  size_t Size;
 };
 
 // Writes the parts one after another to a new file in path's directory and

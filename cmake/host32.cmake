@@ -17,6 +17,7 @@ target_include_directories(brindle_pe_host PUBLIC harness plugin platform)
 target_link_libraries(brindle_pe_host PUBLIC brindle_platform32)
 
 add_executable(module_transcript harness/module_transcript.cpp)
+target_include_directories(module_transcript PRIVATE tests/support)
 target_link_libraries(module_transcript PRIVATE brindle_pe_host)
 
 enable_testing()

@@ -27,6 +27,7 @@ if(NOT BRINDLE_TESTS)
 endif()
 
 add_executable(module_transcript harness/module_transcript.cpp)
+target_include_directories(module_transcript PRIVATE tests/support)
 target_link_libraries(module_transcript PRIVATE brindle_win32_host)
 
 # Every Wine test needs the environment; without it this one says what is missing.
@@ -47,6 +48,7 @@ brindle_wine_test(wine_module_matches_native)
 # What only a real KERNEL32 shows. A self-checking program: GoogleTest needs
 # std::mutex, which mingw-w64's win32 thread model lacks.
 add_executable(real_kernel_test tests/wine/real_kernel_test.cpp)
+target_include_directories(real_kernel_test PRIVATE tests/support)
 target_link_libraries(real_kernel_test PRIVATE brindle_win32_host)
 add_test(NAME wine_real_kernel COMMAND real_kernel_test $<TARGET_FILE:brindle_module>)
 brindle_wine_test(wine_real_kernel)
@@ -70,7 +72,7 @@ brindle_wine_test(wine_module_fuzz)
 # The KERNEL32 calls the plug-in makes, against Wine's; tests/CMakeLists.txt
 # runs the same source against the stand-in.
 add_executable(kernel_calls tests/wine/kernel_calls.cpp)
-target_include_directories(kernel_calls PRIVATE platform)
+target_include_directories(kernel_calls PRIVATE platform tests/support)
 target_link_options(kernel_calls PRIVATE -static)
 add_test(NAME wine_kernel_calls COMMAND kernel_calls)
 brindle_wine_test(wine_kernel_calls)

@@ -14,13 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "plugin_api.h"
+#include "scratch_folder.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -154,41 +152,6 @@ std::vector<Picture> Corpus() {
   corpus.insert(corpus.end(), shapes.begin(), shapes.end());
   return corpus;
 }
-
-// ---- files ----
-
-// A fresh folder under the system's temporary one, removed with all it holds.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    std::random_device random;
-    for (int attempt = 0; !error && attempt < kNameAttempts; ++attempt) {
-      const std::filesystem::path path = base / ("module_transcript." + std::to_string(random()));
-      if (std::filesystem::create_directory(path, error)) {
-        Path_ = path.string();
-        return;
-      }
-    }
-  }
-  ~TempDirectory() {
-    std::error_code error;
-    if (!Path_.empty()) std::filesystem::remove_all(Path_, error);
-  }
-  bool Made() const { return !Path_.empty(); }
-  const std::string& Path() const { return Path_; }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = Path_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  static constexpr int kNameAttempts = 100;
-  std::string Path_;
-};
 
 // ---- the calls ----
 
@@ -326,7 +289,7 @@ class Transcript {
   const char* FailedCall_ = nullptr;
 };
 
-void DrivePicture(Transcript& transcript, TempDirectory& files, const Picture& picture) {
+void DrivePicture(Transcript& transcript, const ScratchFolder& files, const Picture& picture) {
   const std::string& bytes = picture.Bytes;
   const std::string& label = picture.Label;
   const std::string file = files.Write(label + ".ppm", bytes);
@@ -346,11 +309,11 @@ void DrivePicture(Transcript& transcript, TempDirectory& files, const Picture& p
 }
 
 // Input that is wrong in how it is handed over rather than in its bytes.
-void DriveHandOvers(Transcript& transcript, TempDirectory& files) {
+void DriveHandOvers(Transcript& transcript, const ScratchFolder& files) {
   const Picture picture = Ppm(3, 2, 255);
   const std::string& bytes = picture.Bytes;
   const std::string file = files.Write("hand-over.ppm", bytes);
-  const std::string missing = files.Path() + "/missing.ppm";
+  const std::string missing = files.PathOf("missing.ppm");
   const std::string empty = files.Write("empty-file.ppm", "");
   for (UINT flags : {2u, 3u, 4u, 7u, 0x101u, 0xFFFFFFF8u}) {
     const std::string label = "flags " + std::to_string(flags);
@@ -376,7 +339,7 @@ void DriveHandOvers(Transcript& transcript, TempDirectory& files) {
   transcript.ProbeHandle("empty file", empty);
 }
 
-void DriveFaults(Transcript& transcript, TempDirectory& files) {
+void DriveFaults(Transcript& transcript, const ScratchFolder& files) {
   const Picture picture = Ppm(3, 2, 255);
   const std::string& bytes = picture.Bytes;
   const std::string file = files.Write("faults.ppm", bytes);
@@ -417,7 +380,7 @@ int main(int argc, char** argv) {
         problem.empty() ? "usage: module_transcript [--no-stand-in] [MODULE]" : problem.c_str());
     return EXIT_FAILURE;
   }
-  TempDirectory files;
+  const ScratchFolder files("module_transcript");
   if (!files.Made()) {
     std::fprintf(stderr, "module_transcript: cannot make a temporary directory\n");
     return EXIT_FAILURE;

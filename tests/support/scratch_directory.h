@@ -1,34 +1,29 @@
-// A fixture with a fresh directory of its own, removed with all it holds
-// after each test.
+// A fixture with a fresh folder of its own, removed with all it holds after
+// each test.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
+
+#include "scratch_folder.h"
 
 class ScratchDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/brindle_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory_ = pattern;
+    Folder_ = std::make_unique<ScratchFolder>("brindle_test");
+    ASSERT_TRUE(Folder_->Made());
+    Directory_ = Folder_->Path();
   }
-  void TearDown() override { std::filesystem::remove_all(Directory_); }
+  void TearDown() override { Folder_.reset(); }
 
-  std::string Path(const std::string& name) const { return Directory_ + "/" + name; }
-
+  std::string Path(const std::string& name) const { return Folder_->PathOf(name); }
   void Write(const std::string& name, const std::string& contents) const {
-    std::ofstream(Path(name), std::ios::binary) << contents;
+    Folder_->Write(name, contents);
   }
+  std::string Contents(const std::string& name) const { return Folder_->Read(name); }
 
-  std::string Contents(const std::string& name) const {
-    std::ifstream file(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
+  std::unique_ptr<ScratchFolder> Folder_;
   std::string Directory_;
 };

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "check_table.h"
 #include "platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -20,31 +20,16 @@ constexpr SIZE_T kBeyondA32BitProcess = 0x80000000;
 constexpr char kContents[] = "0123456789";
 constexpr DWORD kContentsSize = sizeof kContents - 1;
 
-// A fresh folder under the system's temporary one holding one small file.
+// A scratch folder holding one small file.
 class Scratch {
  public:
-  Scratch() {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::random_device random;
-    do {
-      Folder_ = (base / ("brindle_kernel_calls." + std::to_string(random()))).string();
-    } while (!std::filesystem::create_directory(Folder_));
-    File_ = Folder_ + "/file.bin";
-    std::ofstream(File_, std::ios::binary) << kContents;
-  }
-  ~Scratch() {
-    std::error_code error;
-    std::filesystem::remove_all(Folder_, error);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::string& Folder() const { return Folder_; }
+  Scratch() : Folder_("brindle_kernel_calls"), File_(Folder_.Write("file.bin", kContents)) {}
+  const std::string& Folder() const { return Folder_.Path(); }
   const std::string& File() const { return File_; }
 
  private:
-  std::string Folder_;
-  std::string File_;
+  const ScratchFolder Folder_;
+  const std::string File_;
 };
 
 HANDLE OpenForReading(const std::string& path, DWORD share) {

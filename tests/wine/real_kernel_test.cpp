@@ -17,6 +17,7 @@
 
 #include "check_table.h"
 #include "plugin_api.h"
+#include "scratch_folder.h"
 #include "stdcall_call.h"
 
 namespace {
@@ -37,35 +38,6 @@ std::string Ppm(unsigned width, unsigned height) {
 }
 
 size_t BitsSize(unsigned width, unsigned height) { return (width * 3 + 3) / 4 * 4 * height; }
-
-// A fresh folder under the system's temporary one, removed with its files.
-class Scratch {
- public:
-  Scratch() {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (unsigned n = GetCurrentProcessId();; ++n) {
-      Folder_ = (base / ("brindle_wine_" + std::to_string(n))).string();
-      if (CreateDirectoryA(Folder_.c_str(), nullptr)) break;
-      if (GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
-  }
-  ~Scratch() {
-    std::error_code error;
-    std::filesystem::remove_all("\\\\?\\" + Folder_, error);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const std::string& Folder() const { return Folder_; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = Folder_ + "\\" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  std::string Folder_;
-};
 
 // ---- the blocks handed over ----
 
@@ -98,7 +70,7 @@ void CheckHandedOver(const std::string& label, HGLOBAL block, SIZE_T size) {
 }
 
 void HandedOverBlocks() {
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string picture = Ppm(5, 3);
   const std::string file = scratch.Write("blocks.ppm", picture);
   const struct {
@@ -120,7 +92,7 @@ void HandedOverBlocks() {
 // The host positions its handle; the probe reads 2,048 bytes from there and
 // leaves the handle where its read ended.
 void ProbeHandle() {
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string picture = Ppm(40, 30);
   const std::string junk(1000, 'x');
   const DWORD pictureSize = static_cast<DWORD>(picture.size());
@@ -191,7 +163,7 @@ void CheckFileInput(const std::string& label, const std::string& path, int32_t e
 }
 
 void FileHeldOpenForWriting() {
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string path = scratch.Write("written.ppm", InfoPicture());
   const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -202,7 +174,7 @@ void FileHeldOpenForWriting() {
 }
 
 void FileOpenedWithoutSharing() {
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string path = scratch.Write("exclusive.ppm", InfoPicture());
   const HANDLE owner = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -213,7 +185,7 @@ void FileOpenedWithoutSharing() {
 }
 
 void ReadOnlyFile() {
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string path = scratch.Write("read-only.ppm", InfoPicture());
   if (!Check(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY), "cannot mark read-only")) {
     return;
@@ -224,9 +196,9 @@ void ReadOnlyFile() {
 }
 
 void DirectoryAndMissingFile() {
-  const Scratch scratch;
-  CheckFileInput("directory", scratch.Folder(), ResultFileError);
-  CheckFileInput("missing file", scratch.Folder() + "\\missing.ppm", ResultFileError);
+  const ScratchFolder scratch("brindle_wine");
+  CheckFileInput("directory", scratch.Path(), ResultFileError);
+  CheckFileInput("missing file", scratch.Path() + "\\missing.ppm", ResultFileError);
 }
 
 // The host passes names in the ANSI code page.
@@ -237,10 +209,10 @@ void NameWithLettersOutsideAscii() {
   const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi,
                                          sizeof ansi, nullptr, &lossy);
   if (length == 0 || lossy) return Skip("code page " + std::to_string(GetACP()) + " lacks them");
-  const Scratch scratch;
-  const std::wstring widePath = std::filesystem::path(scratch.Folder()).wstring() + L"\\" + wide;
+  const ScratchFolder scratch("brindle_wine");
+  const std::wstring widePath = std::filesystem::path(scratch.Path()).wstring() + L"\\" + wide;
   std::ofstream(std::filesystem::path(widePath), std::ios::binary) << InfoPicture();
-  CheckFileInput("name in code page " + std::to_string(GetACP()), scratch.Folder() + "\\" + ansi,
+  CheckFileInput("name in code page " + std::to_string(GetACP()), scratch.Path() + "\\" + ansi,
                  ResultSuccess);
 }
 
@@ -265,9 +237,9 @@ bool WriteLongNamed(const std::string& path, const std::string& bytes) {
 void LongPath() {
   constexpr size_t kLongestFolder = MAX_PATH - 12;  // CreateDirectoryA leaves room for a name
   constexpr size_t kBeyondEither = MAX_PATH + 40;
-  const Scratch scratch;
+  const ScratchFolder scratch("brindle_wine");
   const std::string segment = "\\dddddddd";
-  std::string folder = scratch.Folder();
+  std::string folder = scratch.Path();
   while (folder.size() + segment.size() <= kLongestFolder) {
     folder += segment;
     if (!Check(CreateDirectoryA(folder.c_str(), nullptr), "cannot make " + folder)) return;
@@ -330,7 +302,7 @@ StdcallOutcome Call(HMODULE module, const char* name, const std::vector<uint32_t
 // unloading it leaves the copy main() keeps alone.
 class ModuleCopy {
  public:
-  ModuleCopy() : Path_(Scratch_.Folder() + "\\" + kName) {
+  ModuleCopy() : Path_(Scratch_.PathOf(kName)) {
     Made_ = CopyFileA(modulePath, Path_.c_str(), FALSE);
   }
   bool Made() const { return Made_; }
@@ -350,7 +322,7 @@ class ModuleCopy {
 
  private:
   static constexpr char kName[] = "brindle-loading.spi";
-  const Scratch Scratch_;
+  const ScratchFolder Scratch_{"brindle_wine"};
   const std::string Path_;
   bool Made_ = false;
 };

@@ -1,0 +1,66 @@
+// A fresh folder in the system's temporary folder, removed with all it holds.
+// The one scratch helper of the tests, the harnesses and the benchmark, in
+// every build: native, 32-bit under qemu and Win32 under Wine.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix = "brindle") {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device random;
+    for (int attempt = 0; !error && attempt < kNameAttempts; ++attempt) {
+      const std::filesystem::path path = base / (prefix + "." + std::to_string(random()));
+      if (std::filesystem::create_directory(path, error)) {
+        Path_ = path.string();
+        return;
+      }
+    }
+  }
+  ~ScratchFolder() {
+    std::error_code error;
+    if (!Path_.empty()) std::filesystem::remove_all(Removable(Path_), error);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // False when no folder could be made; Path() is empty then.
+  bool Made() const { return !Path_.empty(); }
+  const std::string& Path() const { return Path_; }
+  std::string PathOf(const std::string& name) const {
+    return (std::filesystem::path(Path_) / name).string();
+  }
+
+  // Writes a file of the folder and gives its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = PathOf(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream file(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+ private:
+  static constexpr int kNameAttempts = 100;
+
+  // Windows removes what a test put deeper than its path limit only by the
+  // path's long form.
+  static std::string Removable(const std::string& path) {
+#ifdef _WIN32
+    return "\\\\?\\" + path;
+#else
+    return path;
+#endif
+  }
+
+  std::string Path_;
+};

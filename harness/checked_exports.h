@@ -76,3 +76,14 @@ bool BindCheckedExports(const Lookup& lookup, PluginApi& api, std::string& probl
          Bind<8>(lookup, "@Spi_main@C4_4", api.CounterDown, problem) &&
          Bind<9>(lookup, "@Spi_main@C4_5", api.CounterUp, problem);
 }
+
+// The host's own platform functions that the table carries beside the
+// exports: the stand-in's in the 32-bit Linux host, KERNEL32's under Windows.
+inline void BindHostPlatform(PluginApi& api) {
+  api.GlobalLock = &GlobalLock;
+  api.GlobalUnlock = &GlobalUnlock;
+  api.GlobalFree = &GlobalFree;
+  api.GlobalSize = &GlobalSize;
+  api.CreateFileA = &CreateFileA;
+  api.CloseHandle = &CloseHandle;
+}

@@ -9,15 +9,6 @@ namespace {
 // The module stays loaded while the table may be used.
 std::unique_ptr<PeModule> loadedModule;
 
-void BindPlatform(PluginApi& api) {
-  api.GlobalLock = &GlobalLock;
-  api.GlobalUnlock = &GlobalUnlock;
-  api.GlobalFree = &GlobalFree;
-  api.GlobalSize = &GlobalSize;
-  api.CreateFileA = &CreateFileA;
-  api.CloseHandle = &CloseHandle;
-}
-
 }  // namespace
 
 std::vector<PeImport> StandInKernel() {
@@ -40,7 +31,7 @@ std::vector<PeImport> StandInKernel() {
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
   loadedModule = PeModule::Load(path, StandInKernel(), problem);
   if (loadedModule == nullptr || !loadedModule->Attach(problem)) return false;
-  BindPlatform(api);
+  BindHostPlatform(api);
   const PeModule& module = *loadedModule;
   return BindCheckedExports([&](const char* name) { return module.Export(name).Address; }, api,
                             problem);

@@ -12,15 +12,6 @@ std::string LastErrorText(const char* what) {
   return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
 }
 
-void BindKernel(PluginApi& api) {
-  api.GlobalLock = &GlobalLock;
-  api.GlobalUnlock = &GlobalUnlock;
-  api.GlobalFree = &GlobalFree;
-  api.GlobalSize = &GlobalSize;
-  api.CreateFileA = &CreateFileA;
-  api.CloseHandle = &CloseHandle;
-}
-
 }  // namespace
 
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
@@ -29,7 +20,7 @@ bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
     problem = LastErrorText(("LoadLibraryA cannot load " + path).c_str());
     return false;
   }
-  BindKernel(api);
+  BindHostPlatform(api);
   const auto lookup = [module](const char* name) {
     return reinterpret_cast<const void*>(GetProcAddress(module, name));
   };

@@ -37,6 +37,7 @@ const HandOverCase kCases[] = {
     {"kind_7", kUnreadable, 7, ResultNotAccepted},
     {"directory", kDirectory.c_str(), kInputFile, ResultFileError},
     {"missing_file", kMissing.c_str(), kInputFile, ResultFileError},
+    {"empty_name", "", kInputFile, ResultFileError},
     {"path_through_a_file", kBelowAFile.c_str(), kInputFile, ResultFileError},
 };
 

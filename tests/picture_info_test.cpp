@@ -82,16 +82,6 @@ TEST_P(PictureInfoFile, ReadsHeaderFromOffset) {
 INSTANTIATE_TEST_SUITE_P(Files, PictureInfoFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using PictureInfoFileName = ReleasesEverything;
-
-TEST_F(PictureInfoFileName, ThatOpensNoFileGivesFileError) {
-  for (const char* name : {"/nonexistent/picture.ppm", "", "/tmp"}) {
-    InfoRecord info;
-    EXPECT_EQ(GetPictureInfo(name, 0, kInputFile, &info.Record), ResultFileError) << name;
-    EXPECT_TRUE(info.Untouched());
-  }
-}
-
 struct MemoryCase {
   const char* Name;
   std::string Bytes;

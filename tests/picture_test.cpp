@@ -55,14 +55,6 @@ TEST_P(PictureFile, DecodesFromOffset) {
 INSTANTIATE_TEST_SUITE_P(Files, PictureFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using PictureFileName = ReleasesEverything;
-
-TEST_F(PictureFileName, ThatOpensNoFileGivesFileError) {
-  for (const char* name : {"/nonexistent/picture.ppm", "", "/tmp"}) {
-    EXPECT_EQ(Decoded(name, 0, kInputFile).Result, ResultFileError) << name;
-  }
-}
-
 struct MemoryCase {
   const char* Name;
   std::string Bytes;

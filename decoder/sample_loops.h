@@ -26,7 +26,40 @@ struct ConvertLoops {
   ConvertLoop ScaleWords;  // two-byte big-endian samples, maximum 256 to 65535
 };
 
+// The sets of loops, each needing more of the processor than the one before
+// and faster where it has that: SSE2 (shifts and masks), SSSE3 (byte
+// shuffles) and AVX2 (byte shuffles in wider vectors). A processor that
+// runs one set runs every set before it.
+enum class LoopSet { Portable, Sse2, Ssse3, Avx2 };
+constexpr LoopSet kLoopSets[] = {LoopSet::Portable, LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2};
+
+// "Portable", "SSE2", "SSSE3", "AVX2".
+const char* LoopSetName(LoopSet set);
+
+// The loops of a set, or null where this build has none for it.
+const ConvertLoops* LoopsOf(LoopSet set);
+
+// The best set this processor runs, asked of the processor itself.
+LoopSet BestLoopSet();
+
+// Whether this build has the set and this processor runs it.
+bool ProcessorRuns(LoopSet set);
+
 extern const ConvertLoops kPortableLoops;
 
-// The vector loops this processor runs, or null where it has none.
-const ConvertLoops* VectorLoops();
+#if defined(__i386__) || defined(__x86_64__)
+extern const ConvertLoops kSse2Loops;
+extern const ConvertLoops kSsse3Loops;
+extern const ConvertLoops kAvx2Loops;
+
+// Vector loops name their instruction set on each function, so the build
+// needs no flags for it and no other code can come to use it. A 32-bit
+// Windows caller keeps the stack only 4-byte aligned, while vector spills
+// need more: the functions the portable code calls realign it.
+#if defined(__i386__)
+#define VECTOR_ENTRY(isa) __attribute__((target(isa), force_align_arg_pointer))
+#else
+#define VECTOR_ENTRY(isa) __attribute__((target(isa)))
+#endif
+#define VECTOR_HELPER(isa) __attribute__((target(isa))) inline
+#endif

@@ -1,5 +1,7 @@
 #include "samples.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr DWORD kOutputMax = 255;
@@ -56,14 +58,39 @@ void SetWordDivision(SampleScale& scale, DWORD divisor) {
   scale.Shift2 = bits > 1 ? bits - 1 : 0;
 }
 
+const char* const kLoopSetNames[] = {"Portable", "SSE2", "SSSE3", "AVX2"};
+
+// Asking the processor costs tens of microseconds in a virtual machine, and
+// the answer never changes: it is asked once. Threads that race to ask first
+// store the same answer.
+constexpr int kNotChosen = -1;
+std::atomic<int> chosenLoopSet{kNotChosen};
+
 }  // namespace
 
 const ConvertLoops kPortableLoops = {SwapPixels, ScaleBytePixels, ScaleWordPixels};
 
-SampleConverter::SampleConverter(DWORD maxValue, Loops loops)
+const char* LoopSetName(LoopSet set) { return kLoopSetNames[static_cast<int>(set)]; }
+
+bool ProcessorRuns(LoopSet set) { return LoopsOf(set) != nullptr && set <= BestLoopSet(); }
+
+LoopSet ChosenLoopSet() {
+  int chosen = chosenLoopSet.load(std::memory_order_relaxed);
+  if (chosen == kNotChosen) {
+    chosen = static_cast<int>(BestLoopSet());
+    chosenLoopSet.store(chosen, std::memory_order_relaxed);
+  }
+  return static_cast<LoopSet>(chosen);
+}
+
+void ChooseLoopSet(LoopSet set) {
+  chosenLoopSet.store(static_cast<int>(set), std::memory_order_relaxed);
+}
+
+SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
     : Scale_{maxValue, {}, 0, 0, 0}, SampleBytes_(1), Convert_(nullptr) {
-  const ConvertLoops* vector = loops == Loops::Fastest ? VectorLoops() : nullptr;
-  const ConvertLoops& chosen = vector != nullptr ? *vector : kPortableLoops;
+  const ConvertLoops* named = LoopsOf(loops);
+  const ConvertLoops& chosen = named != nullptr ? *named : kPortableLoops;
   // A maximum of 0 or above 65535 is no valid PPM maximum: its bytes are taken as they are.
   if (maxValue == 0 || maxValue == kLargestByteMax || maxValue > kLargestWordMax) {
     Convert_ = chosen.Swap;

@@ -10,18 +10,7 @@ constexpr BYTE kFirstTextByte = 0x20;  // bytes below it are control bytes and e
 constexpr char kBlank = ' ';
 constexpr char kCommentMark = '#';
 
-// ReadLine counts and the lengths a header line must have.
 constexpr int32_t kLineBufferSize = 64;
-constexpr int32_t kDimensionsLineCount = 32;
-constexpr int32_t kShortestDimensionsLine = 3;
-constexpr int32_t kLongestDimensionsLine = 24;
-constexpr int32_t kMaxValueLineCount = 16;
-constexpr int32_t kShortestMaxValueLine = 1;
-constexpr int32_t kLongestMaxValueLine = 12;
-
-// Width x Height x 3 must stay below this, so every bitmap size fits in 32 bits.
-constexpr uint64_t kImageSizeLimit = 0x0C000000;
-constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
 
 // Past this, ten times the accumulator no longer fits in 64 bits.
 constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;

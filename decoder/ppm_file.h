@@ -6,9 +6,27 @@
 
 class SampleConverter;
 
-// Every byte the header reader may look at lies within this many input bytes.
-constexpr size_t kHeaderReach = 1067;
+// The header's line limits: ReadLine counts, and the lengths a line must have.
+constexpr size_t kMagicBytes = 3;  // "P6" and a line feed
 constexpr size_t kCommentSize = 1024;
+constexpr int32_t kDimensionsLineCount = 32;
+constexpr int32_t kShortestDimensionsLine = 3;
+constexpr int32_t kLongestDimensionsLine = 24;
+constexpr int32_t kMaxValueLineCount = 16;
+constexpr int32_t kShortestMaxValueLine = 1;
+constexpr int32_t kLongestMaxValueLine = 12;
+
+// Every byte the header reader may look at lies within this many input
+// bytes: the magic, "#", a whole comment line cut at its buffer, a
+// dimensions line that passes with its line end, and a maximum-value line
+// read to its count.
+constexpr size_t kHeaderReach =
+    kMagicBytes + 1 + (kCommentSize - 1) + (kLongestDimensionsLine + 1) + (kMaxValueLineCount - 1);
+static_assert(kHeaderReach == 1067, "the reach hosts are promised");
+
+// Width x Height x 3 must stay below this, so every bitmap size fits in 32 bits.
+constexpr uint64_t kImageSizeLimit = 0x0C000000;
+constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
 // The bitmap header is a 40-byte BITMAPINFOHEADER plus room for one colour entry.
 constexpr size_t kBitmapHeaderSize = 40;
 constexpr size_t kBitmapHeaderBlockSize = 44;

@@ -38,6 +38,11 @@ struct PictureInfoRecord {
 };
 static_assert(sizeof(PictureInfoRecord) == 28, "the host's record is 28 bytes");
 
+// How much of a file the plug-in reads to judge or measure a picture: the
+// probe's handle form reads up to this much, GetPictureInfo's file input
+// exactly this much. Hosts hand the probe's address form as much.
+constexpr DWORD kHeadBytes = 2048;
+
 // A value of head up to this one is a file handle; above it, an address.
 constexpr UINT_PTR kLargestProbeHandle = 0xFFFF;
 

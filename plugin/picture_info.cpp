@@ -5,18 +5,16 @@
 
 namespace {
 
-// The file path reads exactly this much at the offset; less is refused.
-constexpr DWORD kInfoReadBytes = 2048;
 constexpr uint16_t kBitmapDepth = 24;
 
 int32_t PictureInfoFromFile(LPCSTR name, LONG offset, PictureInfoRecord* info) {
   const InputFile file(name);
   if (!file.IsOpen()) return ResultFileError;
-  const LockedBlock block(GMEM_MOVEABLE, kInfoReadBytes);
+  const LockedBlock block(GMEM_MOVEABLE, kHeadBytes);
   if (block.Bytes() == nullptr) return ResultNoMemory;
   file.SeekFromStart(offset);
   DWORD read = 0;
-  if (!file.Read(block.Bytes(), kInfoReadBytes, &read) || read != kInfoReadBytes) {
+  if (!file.Read(block.Bytes(), kHeadBytes, &read) || read != kHeadBytes) {
     return ResultFileError;
   }
   return PictureInfoFromData(block.Bytes(), read, info);

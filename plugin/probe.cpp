@@ -3,9 +3,9 @@
 #include "input.h"
 #include "ppm_file.h"
 
-namespace {
+static_assert(kHeaderReach <= kHeadBytes, "a head holds every byte the header reader looks at");
 
-constexpr DWORD kProbeBytes = 2048;
+namespace {
 
 int32_t Verdict(const BYTE* bytes, size_t size) {
   TPPMFile picture(bytes, size);
@@ -20,10 +20,10 @@ int32_t Verdict(const BYTE* bytes, size_t size) {
 BRINDLE_API int32_t WINAPI IsSupported(LPCSTR, UINT_PTR head) {
   if (head > kLargestProbeHandle) return Verdict(reinterpret_cast<const BYTE*>(head), kHeaderReach);
 
-  LockedBlock block(GMEM_MOVEABLE, kProbeBytes);
+  LockedBlock block(GMEM_MOVEABLE, kHeadBytes);
   DWORD read = 0;
   if (block.Bytes() == nullptr ||
-      !ReadFile(reinterpret_cast<HANDLE>(head), block.Bytes(), kProbeBytes, &read, nullptr)) {
+      !ReadFile(reinterpret_cast<HANDLE>(head), block.Bytes(), kHeadBytes, &read, nullptr)) {
     return 0;
   }
   return Verdict(block.Bytes(), read);

@@ -7,12 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target brindle_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target brindle_bench
 
 chart_data=$(mktemp)
 trap 'rm -f "$chart_data"' EXIT
 mkdir -p docs
-build/brindle_bench --markdown=docs/benchmark.md --chart-data="$chart_data" "$@"
+build-bench/brindle_bench --markdown=docs/benchmark.md --chart-data="$chart_data" "$@"
 gnuplot -e "data='$chart_data'; output='docs/benchmark.png'" bench/chart.gnuplot
 echo "wrote docs/benchmark.md and docs/benchmark.png"

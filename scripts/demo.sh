@@ -9,8 +9,8 @@ sample=cli/samples/brindle.ppm
 bitmap=build/brindle-sample.bmp
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+cmake --preset native >/dev/null
+cmake --build --preset native --target brindle
 
 build/brindle info "$sample"
 build/brindle decode "$sample" "$bitmap"

@@ -15,9 +15,8 @@ fi
 
 targets=(header_reader memory_input file_input differential)
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBRINDLE_FUZZ=ON \
-  -DBRINDLE_SANITIZERS="address;undefined" >/dev/null
-cmake --build "$build" --target brindle_fuzz_seeds "${targets[@]/#/fuzz_}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target brindle_fuzz_seeds "${targets[@]/#/fuzz_}"
 
 rm -rf "$build/seeds"
 "$build/tests/fuzz/brindle_fuzz_seeds" "$build/seeds"

@@ -11,19 +11,17 @@ bash scripts/setup.sh
 # Every source keeps the repository's format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-run_suite() {  # build directory, then extra CMake arguments
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
-  ctest --test-dir "$dir" --output-on-failure -j2
+run_suite() {  # a preset of CMakePresets.json
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+  ctest --preset "$1"
 }
 
-run_suite build
+run_suite native
 # The real module: cross-built and its PE layout checked, then loaded by our
-# 32-bit host under qemu-i386-static, whose answers must equal build's.
-run_suite build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-run_suite build-host32 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
-run_suite build-asan -DBRINDLE_SANITIZERS="address;undefined"
-run_suite build-tsan -DBRINDLE_SANITIZERS=thread
+# 32-bit host under qemu-i386-static, whose answers must equal the native build's.
+run_suite win32
+run_suite host32
+run_suite asan
+run_suite tsan
 bash scripts/fuzz.sh  # each fuzz target for 25 s; --long SECONDS for more

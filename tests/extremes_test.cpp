@@ -2,7 +2,6 @@
 // its limit, a picture of the largest size cut short, and file names that
 // open nothing.
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -95,20 +94,6 @@ class GuardedBytes {
   char* Bytes_;
 };
 
-struct Decoded {
-  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags) {
-    Blocks.Info = Blocks.Bits = kHostValue;
-    Result = GetPicture(source, offsetOrSize, flags, &Blocks.Info, &Blocks.Bits, 0, 0);
-    if (Result == ResultSuccess) return;
-    EXPECT_EQ(Blocks.Info, kHostValue);
-    EXPECT_EQ(Blocks.Bits, kHostValue);
-    Blocks.Info = Blocks.Bits = nullptr;
-  }
-
-  int32_t Result;
-  Bitmap Blocks;
-};
-
 using Extremes = ReleasesEverything;
 
 TEST_F(Extremes, LargestPictureDecodesWithItsFirstAndLastRows) {
@@ -185,7 +170,7 @@ TEST_P(SizeLimit, AcceptsUpToTheLimitAndNoFurther) {
   const SizeCase& c = GetParam();
   // The probe's address form may look at 1,067 bytes.
   std::string header = std::string("P6\n") + c.Dimensions + "\n255\n";
-  header.resize(1067, '\0');
+  header.resize(kHeaderReach, '\0');
   EXPECT_EQ(IsSupported(nullptr, reinterpret_cast<UINT_PTR>(header.data())), c.Accepted ? 1 : 0);
 
   PictureInfoRecord record{};
@@ -228,35 +213,6 @@ TEST_F(Extremes, LargestPictureCutShortLoadsWithZerosAndReadsNothingPastItsEnd) 
   EXPECT_TRUE(RowsAreZero(bits, 0, kLargestHeight - 2));
   EXPECT_EQ(fromFile.Blocks.HeaderFields(), fromMemory.Blocks.HeaderFields());
   EXPECT_TRUE(SameBlocks(bits, fromMemory.Blocks.Bits));
-}
-
-// Both functions that take a file name answer 6 and leave the host's
-// variables alone; the fixture checks that nothing stays held.
-void ExpectFileError(const char* name) {
-  PictureInfoRecord record;
-  std::memset(&record, 0xFF, sizeof record);
-  PictureInfoRecord untouched = record;
-  EXPECT_EQ(GetPictureInfo(name, 0, kInputFile, &record), ResultFileError) << name;
-  EXPECT_EQ(std::memcmp(&record, &untouched, sizeof record), 0) << name;
-  EXPECT_EQ(Decoded(name, 0, kInputFile).Result, ResultFileError) << name;
-}
-
-TEST_F(Extremes, DirectoryOrMissingFileGivesFileError) {
-  const TempFile file(PpmPicture(32, 32));
-  const std::string directory =
-      std::string(file.Path()).substr(0, std::string(file.Path()).rfind('/'));
-  ExpectFileError(directory.c_str());
-  ExpectFileError((std::string(file.Path()) + ".missing").c_str());
-  ExpectFileError((std::string(file.Path()) + "/below_a_file").c_str());
-}
-
-TEST_F(Extremes, UnreadableFileGivesFileError) {
-  const TempFile file(PpmPicture(32, 32));
-  ASSERT_EQ(chmod(file.Path(), 0), 0);
-  if (access(file.Path(), R_OK) == 0) {
-    GTEST_SKIP() << "this user reads files whatever their permissions say (root)";
-  }
-  ExpectFileError(file.Path());
 }
 
 }  // namespace

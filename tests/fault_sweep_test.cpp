@@ -97,12 +97,18 @@ const Scenario kScenarios[] = {
 
 class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterface<Scenario> {
  protected:
-  // A file of at least 2,048 bytes, so every path reaches its last call.
-  FaultSweep()
-      : File_(kPicture),
-        Inputs_{File_.Path(), CreateFileA(File_.Path(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr)} {}
-  ~FaultSweep() override { CloseHandle(Inputs_.Handle); }
+  // A file of at least 2,048 bytes, so every path reaches its last call. Its
+  // handle is the test's own, so it is held only while the test runs.
+  FaultSweep() : File_(kPicture), Inputs_{File_.Path(), nullptr} {}
+  void SetUp() override {
+    ReleasesEverything::SetUp();
+    Inputs_.Handle = CreateFileA(File_.Path(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  }
+  void TearDown() override {
+    CloseHandle(Inputs_.Handle);
+    ReleasesEverything::TearDown();
+  }
 
   int32_t Call(HostState& host) {
     SetFilePointer(Inputs_.Handle, 0, nullptr, FILE_BEGIN);

@@ -76,6 +76,7 @@ const HeaderCase kHeaderCases[] = {
     {"minus_zero_width", "P6\n-0 2\n255\n", false},
     {"accumulator_wraps_64_bits", "P6\n18446744073709551619 2\n255\n", true, 3, 2, 255, 30},
     {"accumulator_out_of_room", "P6\n18446744073709551620 2\n255\n", false},
+    {"negative_accumulator_out_of_room", "P6\n-18446744073709551620 2\n255\n", false},
     {"max_65535", "P6\n3 2\n65535\n", true, 3, 2, 65535, 13},
     {"max_signed", "P6\n3 2\n+255\n", true, 3, 2, 255, 12},
     {"max_minus_one", "P6\n3 2\n-1\n", true, 3, 2, 4294967295u, 10},

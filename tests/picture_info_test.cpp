@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr size_t kInfoReadBytes = 2048;
 constexpr unsigned char kHostByte = 0xFF;
 
 // A picture padded with pixel bytes to the given file size.
@@ -52,18 +51,17 @@ struct FileCase {
 };
 
 const FileCase kFileCases[] = {
-    {"exactly_2048_bytes", PictureOfSize(kInfoReadBytes), 0, 0, ResultSuccess},
-    {"one_byte_short", PictureOfSize(kInfoReadBytes - 1), 0, 0, ResultFileError},
+    {"exactly_2048_bytes", PictureOfSize(kHeadBytes), 0, 0, ResultSuccess},
+    {"one_byte_short", PictureOfSize(kHeadBytes - 1), 0, 0, ResultFileError},
     {"small_picture", PpmPicture(3, 2), 0, 0, ResultFileError},
     {"empty_file", "", 0, 0, ResultFileError},
-    {"only_low_three_bits_count", PictureOfSize(kInfoReadBytes), 0, 8, ResultSuccess},
-    {"picture_at_offset", std::string(512, 'x') + PictureOfSize(kInfoReadBytes), 512, 0,
-     ResultSuccess},
+    {"only_low_three_bits_count", PictureOfSize(kHeadBytes), 0, 8, ResultSuccess},
+    {"picture_at_offset", std::string(512, 'x') + PictureOfSize(kHeadBytes), 512, 0, ResultSuccess},
     {"offset_at_end", PictureOfSize(4096), 4096, 0, ResultFileError},
     {"offset_past_end", PictureOfSize(4096), 5000, 0, ResultFileError},
     {"negative_offset_reads_from_start", PictureOfSize(4096), LONG{-0x7FFFFFFF - 1}, 0,
      ResultSuccess},
-    {"not_a_picture", std::string(kInfoReadBytes, 'x'), 0, 0, ResultNotAccepted},
+    {"not_a_picture", std::string(kHeadBytes, 'x'), 0, 0, ResultNotAccepted},
 };
 
 class PictureInfoFile : public ReleasesEverything,
@@ -129,17 +127,5 @@ TEST_P(PictureInfoMemory, ReadsNoFurtherThanCount) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, PictureInfoMemory, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-using PictureInfoKinds = ReleasesEverything;
-
-// Unknown kinds are refused before source is looked at, so a bad pointer is harmless.
-TEST_F(PictureInfoKinds, UnknownOnesTouchNothing) {
-  const LPCSTR unreadable = reinterpret_cast<LPCSTR>(UINT_PTR{1});
-  for (UINT kind = 2; kind <= 7; ++kind) {
-    InfoRecord info;
-    EXPECT_EQ(GetPictureInfo(unreadable, 0, kind, &info.Record), ResultNotAccepted);
-    EXPECT_TRUE(info.Untouched());
-  }
-}
 
 }  // namespace

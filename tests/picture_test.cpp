@@ -5,21 +5,6 @@
 namespace {
 
 // Calls GetPicture with handle variables that hold kHostValue beforehand.
-struct Decoded {
-  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags) {
-    Blocks.Info = Blocks.Bits = kHostValue;
-    Result = GetPicture(source, offsetOrSize, flags, &Blocks.Info, &Blocks.Bits, 0, 0);
-    if (Result != ResultSuccess) {
-      EXPECT_EQ(Blocks.Info, kHostValue);
-      EXPECT_EQ(Blocks.Bits, kHostValue);
-      Blocks.Info = Blocks.Bits = nullptr;
-    }
-  }
-
-  int32_t Result;
-  Bitmap Blocks;
-};
-
 // The bitmap of bytes that are all there, decoded from memory.
 std::string PixelsOf(const std::string& picture) {
   Decoded decoded(AsSource(picture), static_cast<LONG>(picture.size()), kInputMemory);
@@ -114,17 +99,9 @@ TEST_P(PictureMemory, ReadsNoFurtherThanCount) {
 INSTANTIATE_TEST_SUITE_P(Bytes, PictureMemory, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-using PictureKinds = ReleasesEverything;
+using PictureArguments = ReleasesEverything;
 
-// Unknown kinds are refused before source is looked at, so a bad pointer is harmless.
-TEST_F(PictureKinds, UnknownOnesTouchNothing) {
-  const LPCSTR unreadable = reinterpret_cast<LPCSTR>(UINT_PTR{1});
-  for (UINT kind = 2; kind <= 7; ++kind) {
-    EXPECT_EQ(Decoded(unreadable, 0, kind).Result, ResultNotAccepted) << "kind " << kind;
-  }
-}
-
-TEST_F(PictureKinds, LastTwoArgumentsAreNotLookedAt) {
+TEST_F(PictureArguments, LastTwoAreNotLookedAt) {
   Bitmap blocks;
   EXPECT_EQ(GetPicture(AsSource(kPicture), kWhole, kInputMemory, &blocks.Info, &blocks.Bits, -1,
                        0x12345678),

@@ -1,10 +1,20 @@
 // The stand-in platform: the behaviour of the Windows functions that the
 // plug-in relies on, and the test hooks themselves.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include "support.h"
 
 namespace {
+
+constexpr int kHandleTableSize = 4096;  // handle values stay below 0x10000
+constexpr rlim_t kSpareDescriptors = 64;
 
 HANDLE OpenForReading(const char* path) {
   return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -33,10 +43,9 @@ TEST_F(PlatformMemory, ZeroInitFillsWithZeros) {
 }
 
 TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
-  const PlatformResources before = PlatformLiveResources();
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
   ASSERT_NE(GlobalLock(block), nullptr);
-  EXPECT_EQ(PlatformLiveResources(), (PlatformResources{before.Blocks + 1, before.Locks + 1, 0}));
+  EXPECT_EQ(PlatformLiveResources(), (PlatformResources{1, 1, 0}));
   EXPECT_FALSE(GlobalUnlock(block));  // no lock is left
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
@@ -84,6 +93,49 @@ TEST_F(PlatformFiles, ReadAtEndSucceedsWithNoBytes) {
   EXPECT_EQ(read, 0u);
   EXPECT_EQ(GetFileSize(handle, nullptr), 2u);
   CloseHandle(handle);
+}
+
+TEST_F(PlatformFiles, FileSizeFillsBothHalves) {
+  const TempFile small("abc");
+  const TempFile large("");
+  ASSERT_EQ(truncate(large.Path(), 0x100000005), 0);  // sparse: takes no disk
+  for (const auto& [path, low, high] :
+       {std::tuple<const char*, DWORD, DWORD>{small.Path(), 3, 0}, {large.Path(), 5, 1}}) {
+    const HANDLE handle = OpenForReading(path);
+    DWORD sizeHigh = 99;
+    EXPECT_EQ(GetFileSize(handle, &sizeHigh), low) << path;
+    EXPECT_EQ(sizeHigh, high) << path;
+    CloseHandle(handle);
+  }
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  DIR* directory = opendir("/proc/self/fd");
+  while (readdir(directory) != nullptr) ++count;
+  closedir(directory);
+  return count;
+}
+
+TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < kHandleTableSize + kSpareDescriptors) {
+    GTEST_SKIP() << "this process may not open " << kHandleTableSize << " files";
+  }
+  const TempFile file("abc");
+  std::vector<HANDLE> handles;
+  for (int i = 0; i < kHandleTableSize; ++i) handles.push_back(OpenForReading(file.Path()));
+  EXPECT_EQ(std::count(handles.begin(), handles.end(), INVALID_HANDLE_VALUE), 0);
+  const size_t descriptors = OpenDescriptors();
+  EXPECT_EQ(OpenForReading(file.Path()), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  for (HANDLE handle : handles) CloseHandle(handle);
+  const HANDLE again = OpenForReading(file.Path());
+  EXPECT_NE(again, INVALID_HANDLE_VALUE);
+  CloseHandle(again);
 }
 
 TEST_F(PlatformFiles, ReadFromNoOpenFileFails) {

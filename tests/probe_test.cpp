@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr LONG kProbeBytes = 2048;
-
 UINT_PTR AddressOf(const std::string& bytes) { return reinterpret_cast<UINT_PTR>(bytes.data()); }
 
 class Probe : public ReleasesEverything {};
@@ -60,8 +58,8 @@ TEST_P(ProbeHandleForm, ReadsFromWhereHandleStandsAndLeavesItThere) {
   const TempFile file(c.Contents);
   const ProbeHandle handle(file.Path(), c.Position);
   EXPECT_EQ(IsSupported(nullptr, handle.Value()), c.Verdict);
-  const LONG size = static_cast<LONG>(c.Contents.size());
-  EXPECT_EQ(handle.Position(), static_cast<DWORD>(std::min(size, c.Position + kProbeBytes)));
+  const DWORD size = static_cast<DWORD>(c.Contents.size());
+  EXPECT_EQ(handle.Position(), std::min(size, static_cast<DWORD>(c.Position) + kHeadBytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProbeHandleForm, ::testing::ValuesIn(kHandleCases),

@@ -81,7 +81,7 @@ class Threads : public ReleasesEverything {
   const std::string Picture = PpmPicture(32, 24);
   const std::string WidePicture = PpmPicture(29, 21, 65535);
   const std::string ShortPicture = Picture.substr(0, Picture.size() / 2);
-  const std::string NotPicture = "P3\n32 24\n255\n" + std::string(2048, '7');
+  const std::string NotPicture = "P3\n32 24\n255\n" + std::string(kHeadBytes, '7');
   const std::string Junk = std::string(700, 'j');
   const TempFile PictureFile{Picture};
   const TempFile OffsetFile{Junk + WidePicture};

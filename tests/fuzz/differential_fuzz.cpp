@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t kInfoBytes = 2048;
-
 bool ProbeAddress(const Bytes& input) {
   Bytes readable = input;
   readable.resize(std::max(input.size(), kHeaderReach));
@@ -45,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InfoOutcome info = InfoFromMemory(input, count);
   Require((info.Result == ResultSuccess) == accepted, "GetPictureInfo accepts what the probe does");
   const InfoOutcome infoFromFile = InfoFromFile(name, 0);
-  if (size >= kInfoBytes) {
+  if (size >= kHeadBytes) {
     Require(infoFromFile == info, "file and memory give the same record");
   } else {
     Require(infoFromFile.Result == ResultFileError, "a file under 2,048 bytes gives 6");

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr size_t kProbeBytes = 2048;
-constexpr size_t kInfoBytes = 2048;
-
 HANDLE Open(const char* name) {
   const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
@@ -35,7 +32,7 @@ void CheckProbe(const char* name, const Bytes& contents, LONG offset) {
   if (offset != 0) SetFilePointer(file, offset, nullptr, FILE_BEGIN);
   const size_t start = StartOf(offset);
   const int32_t verdict = IsSupported(nullptr, reinterpret_cast<UINT_PTR>(file));
-  const Bytes read = Slice(contents, start, kProbeBytes);
+  const Bytes read = Slice(contents, start, kHeadBytes);
   Require(verdict == (HeaderAccepted(read) ? 1 : 0), "the probe judges the bytes it read");
   Require(SetFilePointer(file, 0, nullptr, FILE_CURRENT) == start + read.size(),
           "the probe leaves the handle where its read ended");
@@ -45,8 +42,8 @@ void CheckProbe(const char* name, const Bytes& contents, LONG offset) {
 
 void CheckInfo(const char* name, const Bytes& contents, LONG offset) {
   const InfoOutcome fromFile = InfoFromFile(name, offset);
-  const Bytes read = Slice(contents, StartOf(offset), kInfoBytes);
-  if (read.size() < kInfoBytes) {
+  const Bytes read = Slice(contents, StartOf(offset), kHeadBytes);
+  if (read.size() < kHeadBytes) {
     Require(fromFile.Result == ResultFileError, "fewer than 2,048 bytes give 6");
     return;
   }

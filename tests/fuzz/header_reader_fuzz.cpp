@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint64_t kImageSizeLimit = 0x0C000000;
 constexpr size_t kLastPixelOffset = 1065;
 
 struct Header {

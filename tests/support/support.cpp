@@ -52,6 +52,15 @@ Bitmap::~Bitmap() {
   if (Bits != nullptr) GlobalFree(Bits);
 }
 
+Decoded::Decoded(LPCSTR source, LONG offsetOrSize, UINT flags) {
+  Blocks.Info = Blocks.Bits = kHostValue;
+  Result = GetPicture(source, offsetOrSize, flags, &Blocks.Info, &Blocks.Bits, 0, 0);
+  if (Result == ResultSuccess) return;
+  EXPECT_EQ(Blocks.Info, kHostValue);
+  EXPECT_EQ(Blocks.Bits, kHostValue);
+  Blocks.Info = Blocks.Bits = nullptr;
+}
+
 bool operator==(const PlatformResources& a, const PlatformResources& b) {
   return a.Blocks == b.Blocks && a.Locks == b.Locks && a.Files == b.Files;
 }
@@ -63,10 +72,10 @@ void PrintTo(const PlatformResources& resources, std::ostream* out) {
 
 void ReleasesEverything::SetUp() {
   PlatformFailCall(0);
-  Before_ = PlatformLiveResources();
+  ASSERT_EQ(PlatformLiveResources(), kNothingHeld) << "held before the test began";
 }
 
 void ReleasesEverything::TearDown() {
   PlatformFailCall(0);
-  EXPECT_EQ(PlatformLiveResources(), Before_) << "a block, lock or file was not released";
+  EXPECT_EQ(PlatformLiveResources(), kNothingHeld) << "a block, lock or file was not released";
 }

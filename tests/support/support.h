@@ -50,16 +50,24 @@ struct Bitmap {
   std::string BitsBytes() const { return BlockBytes(Bits); }
 };
 
+// GetPicture's answer: the blocks of a success, freed with the object; on
+// any failure the host's handle variables are checked to be untouched.
+struct Decoded {
+  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags);
+  int32_t Result;
+  Bitmap Blocks;
+};
+
 bool operator==(const PlatformResources& a, const PlatformResources& b);
 void PrintTo(const PlatformResources& resources, std::ostream* out);
 
-// Tests on this fixture fail when a block, lock or file outlives the test,
-// and never leave a fault injection armed.
+constexpr PlatformResources kNothingHeld = {0, 0, 0};
+
+// Tests on this fixture fail when a block, lock or file is held before or
+// after the test, and never leave a fault injection armed. The counts are
+// absolute: a stand-in that miscounts shows here too.
 class ReleasesEverything : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
- private:
-  PlatformResources Before_{};
 };

@@ -6,16 +6,22 @@
 
 #include "platform.h"
 
+// One-byte samples in 16-bit lanes: the bitmap byte of any sample s up to
+// the maximum is ((s << 8 | Offset) * Multiplier) >> (16 + Shift), the
+// high half of a 16-bit product shifted, which vector loops work out for
+// many samples at once.
+struct ByteMultiply {
+  WORD Multiplier;
+  BYTE Offset;
+  int Shift;
+};
+
 // What converting one picture's samples needs, worked out once per picture.
 struct SampleScale {
   DWORD MaxValue;
   // One-byte samples: the bitmap byte for every sample value.
   BYTE ByteTable[256];
-  // One-byte samples in 16-bit lanes: floor(n / MaxValue) for any 16-bit n
-  // is (t + ((n - t) >> Shift1)) >> Shift2 with t = (n * Multiplier) >> 16.
-  WORD Multiplier;
-  int Shift1;
-  int Shift2;
+  ByteMultiply Multiply;  // one-byte samples
 };
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
@@ -51,6 +57,9 @@ extern const ConvertLoops kPortableLoops;
 extern const ConvertLoops kSse2Loops;
 extern const ConvertLoops kSsse3Loops;
 extern const ConvertLoops kAvx2Loops;
+
+// Shared by the SSSE3 and AVX2 sets.
+void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
 // Vector loops name their instruction set on each function, so the build
 // needs no flags for it and no other code can come to use it. A 32-bit

@@ -1,5 +1,6 @@
 #include "samples.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -8,9 +9,11 @@ constexpr DWORD kOutputMax = 255;
 constexpr DWORD kLargestByteMax = 255;
 constexpr DWORD kLargestWordMax = 65535;
 constexpr int kWordBits = 16;
+constexpr int64_t kLargestByte = 255;
+constexpr int64_t kLargestWord = 65535;
 
 // round(sample * 255 / maxValue), with samples above the maximum shown as full.
-BYTE Scale(DWORD sample, DWORD maxValue) {
+constexpr BYTE Scale(DWORD sample, DWORD maxValue) {
   if (sample >= maxValue) return kOutputMax;
   return static_cast<BYTE>((2 * sample * kOutputMax + maxValue) / (2 * maxValue));
 }
@@ -42,21 +45,58 @@ void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels, const SampleScale
   }
 }
 
-int BitWidth(DWORD value) {
-  int bits = 0;
-  for (; value != 0; value >>= 1) ++bits;
-  return bits;
+// For a one-byte maximum, the multiplier, offset and shift that give every
+// sample's bitmap value from (sample << 8 | offset) * multiplier >> (16 + shift)
+// (see SampleScale). The multiplier lies within a step or two of
+// 255 << (8 + shift) / maximum; the first shift for which one of those
+// leaves an offset that suits every sample is taken. Each sample narrows the
+// offsets that suit it to a range.
+constexpr int kLargestByteShift = 8;
+
+constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
+  for (int shift = 0; shift <= kLargestByteShift; ++shift) {
+    const int64_t divisor = int64_t{1} << (kWordBits + shift);
+    const int64_t nominal = (int64_t{kOutputMax} << (8 + shift)) / maxValue;
+    for (int64_t multiplier = nominal - 1; multiplier <= nominal + 2; ++multiplier) {
+      if (multiplier < 1 || multiplier > kLargestWord) continue;
+      int64_t lowest = 0;
+      int64_t highest = kLargestByte;
+      for (int64_t sample = 0; sample <= maxValue && lowest <= highest; ++sample) {
+        const int64_t value = Scale(static_cast<DWORD>(sample), maxValue);
+        const int64_t first = (value * divisor + multiplier - 1) / multiplier;
+        const int64_t beyond = ((value + 1) * divisor + multiplier - 1) / multiplier;
+        lowest = std::max(lowest, first - (sample << 8));
+        highest = std::min(highest, beyond - 1 - (sample << 8));
+      }
+      if (lowest <= highest) {
+        return {static_cast<WORD>(multiplier), static_cast<BYTE>(lowest), shift};
+      }
+    }
+  }
+  return {0, 0, 0};
 }
 
-// Division of any 16-bit number by divisor as a multiply and two shifts
-// (the round-up method for unsigned division by a constant).
-void SetWordDivision(SampleScale& scale, DWORD divisor) {
-  const int bits = BitWidth(divisor - 1);
-  const uint64_t excess = (uint64_t{1} << bits) - divisor;
-  scale.Multiplier = static_cast<WORD>((excess << kWordBits) / divisor + 1);
-  scale.Shift1 = bits < 1 ? bits : 1;
-  scale.Shift2 = bits > 1 ? bits - 1 : 0;
+struct ByteMultiplyTable {
+  ByteMultiply Of[kLargestByteMax];  // by maximum; 0 is unused
+};
+
+constexpr ByteMultiplyTable MakeByteMultiplyTable() {
+  ByteMultiplyTable table{};
+  for (DWORD maxValue = 1; maxValue < kLargestByteMax; ++maxValue) {
+    table.Of[maxValue] = FindByteMultiply(maxValue);
+  }
+  return table;
 }
+
+constexpr ByteMultiplyTable kByteMultiplies = MakeByteMultiplyTable();
+
+constexpr bool EveryByteMaximumHasAMultiply() {
+  for (DWORD maxValue = 1; maxValue < kLargestByteMax; ++maxValue) {
+    if (kByteMultiplies.Of[maxValue].Multiplier == 0) return false;
+  }
+  return true;
+}
+static_assert(EveryByteMaximumHasAMultiply());
 
 const char* const kLoopSetNames[] = {"Portable", "SSE2", "SSSE3", "AVX2"};
 
@@ -88,7 +128,7 @@ void ChooseLoopSet(LoopSet set) {
 }
 
 SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
-    : Scale_{maxValue, {}, 0, 0, 0}, SampleBytes_(1), Convert_(nullptr) {
+    : Scale_{maxValue, {}, {}}, SampleBytes_(1), Convert_(nullptr) {
   const ConvertLoops* named = LoopsOf(loops);
   const ConvertLoops& chosen = named != nullptr ? *named : kPortableLoops;
   // A maximum of 0 or above 65535 is no valid PPM maximum: its bytes are taken as they are.
@@ -102,6 +142,6 @@ SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
     for (DWORD sample = 0; sample < 256; ++sample) {
       Scale_.ByteTable[sample] = Scale(sample, maxValue);
     }
-    SetWordDivision(Scale_, maxValue);
+    Scale_.Multiply = kByteMultiplies.Of[maxValue];
   }
 }

@@ -1,6 +1,8 @@
-// Vector loops for x86 processors with AVX2. Pixels go through in blocks
-// of 16 (48 bitmap bytes, three 16-byte vectors) or, where the samples are
-// scaled, 32 (three 32-byte vectors).
+// Vector loops for x86 processors with AVX2, for scaled samples: pixels go
+// through in pairs of the five-pixel chunks of the 16-byte loops
+// (samples_sse.cpp), one chunk in each 128-bit half of a 32-byte vector.
+// Samples taken unchanged gain nothing from the wider vectors, as storing
+// is what limits them: the SSSE3 loop serves.
 #include "sample_loops.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -12,113 +14,70 @@
 
 namespace {
 
-constexpr size_t kBlockPixels = 16;
-constexpr size_t kBlockBytes = 3 * kBlockPixels;
-constexpr size_t kVectorBytes = 16;
-constexpr size_t kWideBlockPixels = 2 * kBlockPixels;
-constexpr size_t kWideBlockBytes = 2 * kBlockBytes;
-constexpr size_t kWideVectorBytes = 2 * kVectorBytes;
-constexpr int kZeroLane = -128;       // a shuffle lane with the top bit set becomes zero
-constexpr int kHalvesInOrder = 0xD8;  // 64-bit parts 0, 2, 1, 3
+constexpr size_t kChunkPixels = 5;
+constexpr size_t kChunkBytes = 3 * kChunkPixels;
+constexpr size_t kHalfBytes = 16;
+constexpr int kChunksUnrolled = 2;
 constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
 constexpr DWORD kFullWordMax = 65535;
 constexpr float kOutputMax = 255;
-
-// ---- reversing each pixel's three bytes ----
-
-// Shuffle lanes that reverse each pixel's three bytes across three vectors:
-// Lanes[o][i] picks the bytes of output vector o that come from input vector i.
-struct SwapMasks {
-  alignas(kVectorBytes) signed char Lanes[3][3][kVectorBytes];
-};
-
-constexpr SwapMasks MakeSwapMasks() {
-  SwapMasks masks{};
-  for (size_t o = 0; o < 3; ++o) {
-    for (size_t i = 0; i < 3; ++i) {
-      for (size_t lane = 0; lane < kVectorBytes; ++lane) {
-        const size_t outByte = o * kVectorBytes + lane;
-        const size_t inByte = outByte - outByte % 3 + 2 - outByte % 3;
-        const bool here = inByte / kVectorBytes == i;
-        masks.Lanes[o][i][lane] =
-            static_cast<signed char>(here ? static_cast<int>(inByte % kVectorBytes) : kZeroLane);
-      }
-    }
-  }
-  return masks;
-}
-
-constexpr SwapMasks kSwapMasks = MakeSwapMasks();
-
-// Swaps the two bytes of every 16-bit lane: big-endian samples to numbers.
-alignas(kVectorBytes) constexpr signed char kWordOrder[kVectorBytes] = {
-    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+constexpr int kHalvesInOrder = 0xD8;  // 64-bit parts 0, 2, 1, 3
 
 AVX2_HELPER __m128i Load(const void* from) {
   return _mm_loadu_si128(static_cast<const __m128i*>(from));
 }
 
-AVX2_HELPER __m256i LoadWide(const void* from) {
-  return _mm256_loadu_si256(static_cast<const __m256i*>(from));
+// The 16 bytes at first in the low half, those at second in the high half.
+AVX2_HELPER __m256i LoadHalves(const BYTE* first, const BYTE* second) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(first)), Load(second), 1);
 }
 
-AVX2_HELPER __m128i Mask(const signed char* lanes) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+AVX2_HELPER __m256i LoadWide(const BYTE* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
 }
 
-AVX2_HELPER __m128i Pick(__m128i from, size_t o, size_t i) {
-  return _mm_shuffle_epi8(from, Mask(kSwapMasks.Lanes[o][i]));
+// Each pixel's bytes reversed in both halves; each half's spare byte stays.
+AVX2_HELPER __m256i Reverse(__m256i v) {
+  const __m256i lanes = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15,  //
+                                         2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  return _mm256_shuffle_epi8(v, lanes);
 }
 
-AVX2_HELPER void Store(BYTE* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); }
-
-// Writes sixteen pixels, given in a, b and c, with their bytes reversed.
-// Output vector 0 draws on inputs a and b, vector 1 on all three, vector 2
-// on b and c.
-AVX2_HELPER void StoreReversed(BYTE* out, __m128i a, __m128i b, __m128i c) {
-  Store(out, _mm_or_si128(Pick(a, 0, 0), Pick(b, 0, 1)));
-  Store(out + kVectorBytes,
-        _mm_or_si128(_mm_or_si128(Pick(a, 1, 0), Pick(b, 1, 1)), Pick(c, 1, 2)));
-  Store(out + 2 * kVectorBytes, _mm_or_si128(Pick(b, 2, 1), Pick(c, 2, 2)));
+// The low half to out, then the high half a chunk further on, over the low
+// half's spare byte.
+AVX2_HELPER void StoreHalves(BYTE* out, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kChunkBytes), _mm256_extracti128_si256(v, 1));
 }
 
-AVX2_HELPER __m128i Low(__m256i v) { return _mm256_castsi256_si128(v); }
-AVX2_HELPER __m128i High(__m256i v) { return _mm256_extracti128_si256(v, 1); }
-
-// Writes 32 pixels, given in a, b and c, with their bytes reversed.
-AVX2_HELPER void StoreReversed(BYTE* out, __m256i a, __m256i b, __m256i c) {
-  StoreReversed(out, Low(a), High(a), Low(b));
-  StoreReversed(out + kBlockBytes, High(b), Low(c), High(c));
+// The chunks a pixel follows.
+constexpr size_t ChunksBefore(size_t pixels) {
+  return pixels > 0 ? (pixels - 1) / kChunkPixels : 0;
 }
 
-AVX2_ENTRY void SwapPixels(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
-  for (; pixels >= kBlockPixels; pixels -= kBlockPixels, in += kBlockBytes, out += kBlockBytes) {
-    StoreReversed(out, Load(in), Load(in + kVectorBytes), Load(in + 2 * kVectorBytes));
-  }
-  kPortableLoops.Swap(in, out, pixels, scale);
-}
-
-// Converts blocks of 32 pixels, sampleBytes input bytes a sample, with
-// toBytes (the 32 bitmap bytes for the samples at a given input byte) and
-// gives how many pixels it converted: the rest is the portable loop's.
+// Converts the chunks a pixel follows, two at a time, sampleBytes input
+// bytes a sample, where toBytes(from, step) gives the bitmap bytes for the
+// chunk at from in the low half and for the one step bytes further in the
+// high half; gives how many pixels it converted. A last odd chunk goes
+// through both halves and only the low one is stored.
 template <size_t sampleBytes, typename ToBytes>
-AVX2_HELPER size_t ScaleInBlocks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
-  constexpr size_t kStep = sampleBytes * kWideVectorBytes;
-  const size_t blocks = pixels / kWideBlockPixels;
-  for (size_t block = 0; block < blocks; ++block, in += 3 * kStep, out += kWideBlockBytes) {
-    StoreReversed(out, toBytes(in), toBytes(in + kStep), toBytes(in + 2 * kStep));
+AVX2_HELPER size_t Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
+  constexpr size_t kStep = sampleBytes * kChunkBytes;
+  const size_t chunks = ChunksBefore(pixels);
+  const size_t pairs = chunks / 2;
+#pragma GCC unroll kChunksUnrolled
+  for (size_t i = 0; i < pairs; ++i) {
+    StoreHalves(out + 2 * kChunkBytes * i, Reverse(toBytes(in + 2 * kStep * i, kStep)));
   }
-  return blocks * kWideBlockPixels;
+  if (chunks % 2 != 0) {
+    const __m256i last = Reverse(toBytes(in + 2 * kStep * pairs, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * kChunkBytes * pairs),
+                     _mm256_castsi256_si128(last));
+  }
+  return chunks * kChunkPixels;
 }
 
 // ---- one-byte samples ----
-
-// The 32 bitmap bytes for the 32 samples at a given input byte.
-template <typename ScaleBytes>
-struct ByteSamples {
-  ScaleBytes Scale;
-  AVX2_HELPER __m256i operator()(const BYTE* from) const { return Scale(LoadWide(from)); }
-};
 
 // Samples held at max index the first 16 entries of the byte table.
 struct LookUpBytes {
@@ -129,68 +88,66 @@ struct LookUpBytes {
       : Max(_mm256_set1_epi8(static_cast<char>(scale.MaxValue))),
         Table(_mm256_broadcastsi128_si256(Load(scale.ByteTable))) {}
 
-  AVX2_HELPER __m256i operator()(__m256i samples) const {
-    return _mm256_shuffle_epi8(Table, _mm256_min_epu8(samples, Max));
+  AVX2_HELPER __m256i operator()(const BYTE* from, size_t step) const {
+    return _mm256_shuffle_epi8(Table, _mm256_min_epu8(LoadHalves(from, from + step), Max));
   }
 };
 
-// round(s * 255 / max) = floor((255 * s + max / 2) / max), which stays below
-// 65536 once s is held at max (samples above max thereby come out as 255);
-// the even and the odd bytes go through as 16-bit lanes of their own.
-struct DivideBytes {
+// Samples held at max, each with the offset below it in a 16-bit lane, then
+// multiplied and shifted (see ByteMultiply); samples above max thereby come
+// out as 255. Unpacking and packing keep to 128-bit halves, so the bytes
+// come out in their order.
+struct MultiplyBytes {
   __m256i Max;
-  __m256i Half;
+  __m256i Offset;
   __m256i Multiplier;
-  __m128i Shift1;
-  __m128i Shift2;
+  __m128i Shift;
 
-  AVX2_HELPER explicit DivideBytes(const SampleScale& scale)
+  AVX2_HELPER explicit MultiplyBytes(const SampleScale& scale)
       : Max(_mm256_set1_epi8(static_cast<char>(scale.MaxValue))),
-        Half(_mm256_set1_epi16(static_cast<short>(scale.MaxValue / 2))),
-        Multiplier(_mm256_set1_epi16(static_cast<short>(scale.Multiplier))),
-        Shift1(_mm_cvtsi32_si128(scale.Shift1)),
-        Shift2(_mm_cvtsi32_si128(scale.Shift2)) {}
+        Offset(_mm256_set1_epi8(static_cast<char>(scale.Multiply.Offset))),
+        Multiplier(_mm256_set1_epi16(static_cast<short>(scale.Multiply.Multiplier))),
+        Shift(_mm_cvtsi32_si128(scale.Multiply.Shift)) {}
 
-  AVX2_HELPER __m256i Divide(__m256i samples) const {
-    const __m256i n =
-        _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(samples, 8), samples), Half);
-    const __m256i t = _mm256_mulhi_epu16(n, Multiplier);
-    return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srl_epi16(_mm256_sub_epi16(n, t), Shift1)),
-                            Shift2);
+  AVX2_HELPER __m256i Scale(__m256i lanes) const {
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(lanes, Multiplier), Shift);
   }
 
-  AVX2_HELPER __m256i operator()(__m256i samples) const {
-    const __m256i held = _mm256_min_epu8(samples, Max);
-    const __m256i even = Divide(_mm256_and_si256(held, _mm256_set1_epi16(0xFF)));
-    const __m256i odd = Divide(_mm256_srli_epi16(held, 8));
-    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+  AVX2_HELPER __m256i operator()(const BYTE* from, size_t step) const {
+    const __m256i held = _mm256_min_epu8(LoadHalves(from, from + step), Max);
+    return _mm256_packus_epi16(Scale(_mm256_unpacklo_epi8(Offset, held)),
+                               Scale(_mm256_unpackhi_epi8(Offset, held)));
   }
 };
 
 AVX2_ENTRY void ScaleBytePixels(const BYTE* in, BYTE* out, size_t pixels,
                                 const SampleScale& scale) {
-  const size_t done =
-      scale.MaxValue < kTableMaxLimit
-          ? ScaleInBlocks<1>(in, out, pixels, ByteSamples<LookUpBytes>{LookUpBytes(scale)})
-          : ScaleInBlocks<1>(in, out, pixels, ByteSamples<DivideBytes>{DivideBytes(scale)});
-  kPortableLoops.ScaleBytes(in + done * 3, out + done * 3, pixels - done, scale);
+  const size_t done = scale.MaxValue < kTableMaxLimit
+                          ? Chunks<1>(in, out, pixels, LookUpBytes(scale))
+                          : Chunks<1>(in, out, pixels, MultiplyBytes(scale));
+  kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
 }
 
 // ---- two-byte samples ----
 
-// The 32 bitmap bytes for the 32 big-endian samples at a given input byte.
-// Scale takes 16 samples as numbers to their bitmap values in 16-bit lanes.
+// The bitmap bytes for the 16 big-endian samples at from, with the low
+// half's first, and those at from + step in the high half. Scale takes 16
+// samples as numbers to their bitmap values in 16-bit lanes.
 template <typename ScaleWords>
 struct WordSamples {
   ScaleWords Scale;
 
-  AVX2_HELPER __m256i operator()(const BYTE* from) const {
-    const __m256i order = _mm256_broadcastsi128_si256(Mask(kWordOrder));
-    const __m256i first = Scale(_mm256_shuffle_epi8(LoadWide(from), order));
-    const __m256i second = Scale(_mm256_shuffle_epi8(LoadWide(from + kWideVectorBytes), order));
-    // Packing interleaves the 128-bit halves of its inputs; the permutation
-    // puts them back in order.
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), kHalvesInOrder);
+  AVX2_HELPER __m256i Words(const BYTE* from) const {
+    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
+                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    return Scale(_mm256_shuffle_epi8(LoadWide(from), order));
+  }
+
+  // Packing interleaves the 128-bit halves of its inputs; the permutation
+  // puts them back in order.
+  AVX2_HELPER __m256i operator()(const BYTE* from, size_t step) const {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(Words(from), Words(from + step)),
+                                    kHalvesInOrder);
   }
 };
 
@@ -245,13 +202,13 @@ AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
                                 const SampleScale& scale) {
   const size_t done =
       scale.MaxValue == kFullWordMax
-          ? ScaleInBlocks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-          : ScaleInBlocks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
-  kPortableLoops.ScaleWords(in + done * 6, out + done * 3, pixels - done, scale);
+          ? Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+          : Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+  kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 
 }  // namespace
 
-const ConvertLoops kAvx2Loops = {SwapPixels, ScaleBytePixels, ScaleWordPixels};
+const ConvertLoops kAvx2Loops = {SwapBySsse3, ScaleBytePixels, ScaleWordPixels};
 
 #endif

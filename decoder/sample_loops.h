@@ -22,7 +22,24 @@ struct SampleScale {
   // One-byte samples: the bitmap byte for every sample value.
   BYTE ByteTable[256];
   ByteMultiply Multiply;  // one-byte samples
+  // Two-byte samples: floor(n / MaxValue) = (n * WordMultiplier) >> WordShift
+  // for every n a sample gives (one 32-bit multiply to 64 bits).
+  DWORD WordMultiplier;
+  int WordShift;
 };
+
+// Two-byte maxima up to this one scale in single-precision floats directly,
+// as s * (255 / max) + 1/2 + kWordRoundingNudge truncated: the roundings on
+// the way stay below the nudge, and the nudge below the gap between any
+// quotient short of a whole number and that number (worked out for every
+// sample of every maximum; the largest maximum it holds for). Larger maxima
+// need the remainder to tell an overshoot.
+constexpr DWORD kDirectWordMaxLimit = 14418;
+constexpr float kWordRoundingNudge = 1e-5f;
+
+// Vector loops convert pixels in chunks of five, each but the last followed
+// by a pixel of the input, as they read and write a byte past their own.
+constexpr size_t kVectorChunkPixels = 5;
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 

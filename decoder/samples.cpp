@@ -37,12 +37,43 @@ void ScaleBytePixels(const BYTE* in, BYTE* out, size_t pixels, const SampleScale
 
 DWORD WordAt(const BYTE* in) { return static_cast<DWORD>(in[0]) << 8 | in[1]; }
 
-void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
-  for (size_t i = 0; i < pixels; ++i, in += 6, out += 3) {
-    out[0] = Scale(WordAt(in + 4), scale.MaxValue);
-    out[1] = Scale(WordAt(in + 2), scale.MaxValue);
-    out[2] = Scale(WordAt(in), scale.MaxValue);
+// Scale's division as a multiply: n = 255 * s + max / 2 (see SetWordDivision).
+struct WordDivision {
+  DWORD MaxValue;
+  DWORD Multiplier;
+  int Shift;
+
+  BYTE operator()(DWORD sample) const {
+    const DWORD n = std::min(sample, MaxValue) * kOutputMax + MaxValue / 2;
+    return static_cast<BYTE>(uint64_t{n} * Multiplier >> Shift);
   }
+};
+
+void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  // A copy of its own, which the bytes written cannot change.
+  const WordDivision scaled = {scale.MaxValue, scale.WordMultiplier, scale.WordShift};
+  for (size_t i = 0; i < pixels; ++i, in += 6, out += 3) {
+    out[0] = scaled(WordAt(in + 4));
+    out[1] = scaled(WordAt(in + 2));
+    out[2] = scaled(WordAt(in));
+  }
+}
+
+int BitWidth(DWORD value) {
+  int bits = 0;
+  for (; value != 0; value >>= 1) ++bits;
+  return bits;
+}
+
+// floor(n / max) for every n = 255 * s + max / 2 < 256 * max is
+// (n * ceil(2^k / max)) >> k once max^2 * 256 <= 2^k: the multiplier's
+// excess over 2^k / max, below 1, adds less than n / 2^k < 1 / max to
+// n / max, while a quotient short of the next whole number falls short by
+// at least 1 / max. The multiplier then stays below 2^25.
+void SetWordDivision(SampleScale& scale, DWORD maxValue) {
+  scale.WordShift = 8 + 2 * BitWidth(maxValue);
+  scale.WordMultiplier =
+      static_cast<DWORD>(((uint64_t{1} << scale.WordShift) + maxValue - 1) / maxValue);
 }
 
 // For a one-byte maximum, the multiplier, offset and shift that give every
@@ -128,15 +159,17 @@ void ChooseLoopSet(LoopSet set) {
 }
 
 SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
-    : Scale_{maxValue, {}, {}}, SampleBytes_(1), Convert_(nullptr) {
+    : Scale_{maxValue, {}, {}, 0, 0}, SampleBytes_(1), Convert_(nullptr), Vector_(false) {
   const ConvertLoops* named = LoopsOf(loops);
   const ConvertLoops& chosen = named != nullptr ? *named : kPortableLoops;
+  Vector_ = &chosen != &kPortableLoops;
   // A maximum of 0 or above 65535 is no valid PPM maximum: its bytes are taken as they are.
   if (maxValue == 0 || maxValue == kLargestByteMax || maxValue > kLargestWordMax) {
     Convert_ = chosen.Swap;
   } else if (maxValue > kLargestByteMax) {
     Convert_ = chosen.ScaleWords;
     SampleBytes_ = 2;
+    SetWordDivision(Scale_, maxValue);
   } else {
     Convert_ = chosen.ScaleBytes;
     for (DWORD sample = 0; sample < 256; ++sample) {

@@ -30,8 +30,17 @@ class SampleConverter {
     Convert_(in, out, pixels, Scale_);
   }
 
+  // The pixels a row of this many needs converted after it so that the
+  // vector loops finish it themselves, leaving the portable loops only a
+  // pixel beyond it; 0 where the loops are the portable ones.
+  size_t RunOnPixels(size_t pixels) const {
+    return Vector_ ? (kVectorChunkPixels - pixels % kVectorChunkPixels) % kVectorChunkPixels + 1
+                   : 0;
+  }
+
  private:
   SampleScale Scale_;
   size_t SampleBytes_;
   ConvertLoop Convert_;
+  bool Vector_;
 };

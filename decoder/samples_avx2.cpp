@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kChunkPixels = 5;
+constexpr size_t kChunkPixels = kVectorChunkPixels;
 constexpr size_t kChunkBytes = 3 * kChunkPixels;
 constexpr size_t kHalfBytes = 16;
 constexpr int kChunksUnrolled = 2;
@@ -151,19 +151,50 @@ struct WordSamples {
   }
 };
 
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), and with
-// y = s + 128 held at 65535 that is (y - (y >> 8)) >> 8.
+// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
+// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
 struct DivideFullWords {
   AVX2_HELPER __m256i operator()(__m256i samples) const {
     const __m256i y = _mm256_adds_epu16(samples, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_sub_epi16(y, _mm256_srli_epi16(y, 8)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(65281))),
+                             8);
   }
 };
 
-// Any other maximum: floor((255 * s + max / 2) / max) in 32-bit float lanes,
-// with s held at max. Every value met is an integer below 2^24, which a
-// float holds exactly. The reciprocal is nudged up, so the quotient it gives
-// is the true one or one more; the exact remainder tells which.
+// Other maxima in 32-bit lanes, the samples held at max, each half divided
+// by Divide; unpacking and packing back keep to 128-bit halves, so the
+// samples stay in order.
+template <typename Divide>
+AVX2_HELPER __m256i InWideLanes(__m256i samples, const Divide& divide) {
+  const __m256i held = _mm256_min_epu16(samples, divide.MaxWords);
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packs_epi32(divide.Divide(_mm256_unpacklo_epi16(held, zero)),
+                            divide.Divide(_mm256_unpackhi_epi16(held, zero)));
+}
+
+// Maxima up to kDirectWordMaxLimit: s * (255 / max) + 1/2, nudged, truncated.
+struct DivideWordsDirectly {
+  __m256i MaxWords;
+  __m256 Factor;
+  __m256 Half;
+
+  AVX2_HELPER explicit DivideWordsDirectly(const SampleScale& scale)
+      : MaxWords(_mm256_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Factor(_mm256_set1_ps(kOutputMax / static_cast<float>(scale.MaxValue))),
+        Half(_mm256_set1_ps(0.5f + kWordRoundingNudge)) {}
+
+  AVX2_HELPER __m256i Divide(__m256i samples) const {
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(samples), Factor), Half));
+  }
+
+  AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
+};
+
+// Larger maxima: floor((255 * s + max / 2) / max). Every value met is an
+// integer below 2^24, which a float holds exactly. The reciprocal is nudged
+// up, so the quotient it gives is the true one or one more; the exact
+// remainder tells which.
 constexpr double kReciprocalNudge = 1e-6;
 
 struct DivideWords {
@@ -181,21 +212,14 @@ struct DivideWords {
   AVX2_HELPER __m256i Divide(__m256i samples) const {
     const __m256 n =
         _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(samples), _mm256_set1_ps(kOutputMax)), Half);
-    const __m256 estimate =
-        _mm256_round_ps(_mm256_mul_ps(n, Reciprocal), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256 remainder = _mm256_sub_ps(n, _mm256_mul_ps(estimate, Max));
-    const __m256 overshoot = _mm256_and_ps(
-        _mm256_cmp_ps(remainder, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_set1_ps(1.0f));
-    return _mm256_cvttps_epi32(_mm256_sub_ps(estimate, overshoot));
+    const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(n, Reciprocal));
+    const __m256 remainder = _mm256_sub_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(estimate), Max));
+    // A true comparison is all ones, which is -1.
+    return _mm256_add_epi32(
+        estimate, _mm256_castps_si256(_mm256_cmp_ps(remainder, _mm256_setzero_ps(), _CMP_LT_OQ)));
   }
 
-  // The even and the odd samples go through as 32-bit lanes of their own.
-  AVX2_HELPER __m256i operator()(__m256i samples) const {
-    const __m256i held = _mm256_min_epu16(samples, MaxWords);
-    const __m256i even = Divide(_mm256_and_si256(held, _mm256_set1_epi32(0xFFFF)));
-    const __m256i odd = Divide(_mm256_srli_epi32(held, 16));
-    return _mm256_or_si256(even, _mm256_slli_epi32(odd, 16));
-  }
+  AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
 };
 
 AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
@@ -203,6 +227,8 @@ AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Chunks<2>(in, out, pixels, WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
           : Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr size_t kVectorBytes = 16;
-constexpr size_t kChunkPixels = 5;
+constexpr size_t kChunkPixels = kVectorChunkPixels;
 constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
 constexpr DWORD kFullWordMax = 65535;
 constexpr float kOutputMax = 255;
@@ -80,16 +80,50 @@ constexpr size_t ChunksBefore(size_t pixels) {
   return pixels > 0 ? (pixels - 1) / kChunkPixels : 0;
 }
 
-// Converts the chunks a pixel follows, sampleBytes input bytes a sample,
-// where toBytes gives the 16 bitmap bytes for the samples at an input byte,
-// and gives how many pixels it converted: the rest is the portable loops'.
-// One for each set, as each reverses the bytes its own way.
+// Big-endian samples to numbers: the two bytes of every 16-bit lane swapped.
+SSE2_HELPER __m128i WordsBySse2(__m128i bytes) {
+  return _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8));
+}
+
+alignas(kVectorBytes) constexpr signed char kWordOrder[kVectorBytes] = {
+    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+
+SSSE3_HELPER __m128i WordsBySsse3(__m128i bytes) {
+  return _mm_shuffle_epi8(bytes, Mask(kWordOrder));
+}
+
+// The 16 bitmap bytes of the chunk at an input byte, sampleBytes a sample:
+// toBytes takes the 16 samples as bytes, or as numbers in two vectors of
+// 16-bit lanes. One for each set, as each reverses the bytes, and turns
+// big-endian samples to numbers, its own way.
+template <size_t sampleBytes, typename ToBytes>
+SSE2_HELPER __m128i Sse2Chunk(const BYTE* from, const ToBytes& toBytes) {
+  if constexpr (sampleBytes == 1) {
+    return ReverseBySse2(toBytes(Load(from)));
+  } else {
+    return ReverseBySse2(toBytes(WordsBySse2(Load(from)), WordsBySse2(Load(from + kVectorBytes))));
+  }
+}
+
+template <size_t sampleBytes, typename ToBytes>
+SSSE3_HELPER __m128i Ssse3Chunk(const BYTE* from, const ToBytes& toBytes) {
+  if constexpr (sampleBytes == 1) {
+    return ReverseBySsse3(toBytes(Load(from)));
+  } else {
+    return ReverseBySsse3(
+        toBytes(WordsBySsse3(Load(from)), WordsBySsse3(Load(from + kVectorBytes))));
+  }
+}
+
+// Converts the chunks a pixel follows and gives how many pixels it
+// converted: the rest is the portable loops'.
 template <size_t sampleBytes, typename ToBytes>
 SSE2_HELPER size_t Sse2Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
   const size_t chunks = ChunksBefore(pixels);
 #pragma GCC unroll kChunksUnrolled
   for (size_t i = 0; i < chunks; ++i) {
-    Store(out + kChunkBytes * i, ReverseBySse2(toBytes(in + sampleBytes * kChunkBytes * i)));
+    Store(out + kChunkBytes * i,
+          Sse2Chunk<sampleBytes>(in + sampleBytes * kChunkBytes * i, toBytes));
   }
   return chunks * kChunkPixels;
 }
@@ -99,7 +133,8 @@ SSSE3_HELPER size_t Ssse3Chunks(const BYTE* in, BYTE* out, size_t pixels, const 
   const size_t chunks = ChunksBefore(pixels);
 #pragma GCC unroll kChunksUnrolled
   for (size_t i = 0; i < chunks; ++i) {
-    Store(out + kChunkBytes * i, ReverseBySsse3(toBytes(in + sampleBytes * kChunkBytes * i)));
+    Store(out + kChunkBytes * i,
+          Ssse3Chunk<sampleBytes>(in + sampleBytes * kChunkBytes * i, toBytes));
   }
   return chunks * kChunkPixels;
 }
@@ -107,7 +142,7 @@ SSSE3_HELPER size_t Ssse3Chunks(const BYTE* in, BYTE* out, size_t pixels, const 
 // ---- samples taken unchanged ----
 
 struct TakeBytes {
-  SSE2_HELPER __m128i operator()(const BYTE* from) const { return Load(from); }
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return samples; }
 };
 
 // ---- one-byte samples ----
@@ -120,8 +155,8 @@ struct LookUpBytes {
   SSSE3_HELPER explicit LookUpBytes(const SampleScale& scale)
       : Max(_mm_set1_epi8(static_cast<char>(scale.MaxValue))), Table(Load(scale.ByteTable)) {}
 
-  SSSE3_HELPER __m128i operator()(const BYTE* from) const {
-    return _mm_shuffle_epi8(Table, _mm_min_epu8(Load(from), Max));
+  SSSE3_HELPER __m128i operator()(__m128i samples) const {
+    return _mm_shuffle_epi8(Table, _mm_min_epu8(samples, Max));
   }
 };
 
@@ -144,8 +179,8 @@ struct MultiplyBytes {
     return _mm_srl_epi16(_mm_mulhi_epu16(lanes, Multiplier), Shift);
   }
 
-  SSE2_HELPER __m128i operator()(const BYTE* from) const {
-    const __m128i held = _mm_min_epu8(Load(from), Max);
+  SSE2_HELPER __m128i operator()(__m128i samples) const {
+    const __m128i held = _mm_min_epu8(samples, Max);
     return _mm_packus_epi16(Scale(_mm_unpacklo_epi8(Offset, held)),
                             Scale(_mm_unpackhi_epi8(Offset, held)));
   }
@@ -153,36 +188,63 @@ struct MultiplyBytes {
 
 // ---- two-byte samples ----
 
-// Big-endian samples to numbers: the two bytes of every 16-bit lane swapped.
-SSE2_HELPER __m128i WordsAt(const BYTE* from) {
-  const __m128i bytes = Load(from);
-  return _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8));
-}
-
-// The 16 bitmap bytes for the 16 samples at a given input byte. Scale takes
-// 8 samples as numbers to their bitmap values in 16-bit lanes.
+// The 16 bitmap bytes for 16 samples given as numbers, 8 in each vector.
+// Scale takes 8 samples to their bitmap values in 16-bit lanes.
 template <typename ScaleWords>
 struct WordSamples {
   ScaleWords Scale;
 
-  SSE2_HELPER __m128i operator()(const BYTE* from) const {
-    return _mm_packus_epi16(Scale(WordsAt(from)), Scale(WordsAt(from + kVectorBytes)));
+  SSE2_HELPER __m128i operator()(__m128i first, __m128i second) const {
+    return _mm_packus_epi16(Scale(first), Scale(second));
   }
 };
 
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), and with
-// y = s + 128 held at 65535 that is (y - (y >> 8)) >> 8.
+// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
+// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
 struct DivideFullWords {
   SSE2_HELPER __m128i operator()(__m128i samples) const {
     const __m128i y = _mm_adds_epu16(samples, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_sub_epi16(y, _mm_srli_epi16(y, 8)), 8);
+    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(65281))), 8);
   }
 };
 
-// Any other maximum: floor((255 * s + max / 2) / max) in 32-bit float lanes,
-// with s held at max. Every value met is an integer below 2^24, which a
-// float holds exactly. The reciprocal is nudged up, so the quotient it gives
-// is the true one or one more; the exact remainder tells which.
+// The smaller of two unsigned 16-bit lanes without SSE4.1: a - (a - b, at least 0).
+SSE2_HELPER __m128i MinWords(__m128i a, __m128i b) {
+  return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+}
+
+// Other maxima in 32-bit lanes, the samples held at max, each half divided
+// by Divide; unpacking and packing back keep them in order.
+template <typename Divide>
+SSE2_HELPER __m128i InWideLanes(__m128i samples, const Divide& divide) {
+  const __m128i held = MinWords(samples, divide.MaxWords);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_packs_epi32(divide.Divide(_mm_unpacklo_epi16(held, zero)),
+                         divide.Divide(_mm_unpackhi_epi16(held, zero)));
+}
+
+// Maxima up to kDirectWordMaxLimit: s * (255 / max) + 1/2, nudged, truncated.
+struct DivideWordsDirectly {
+  __m128i MaxWords;
+  __m128 Factor;
+  __m128 Half;
+
+  SSE2_HELPER explicit DivideWordsDirectly(const SampleScale& scale)
+      : MaxWords(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Factor(_mm_set1_ps(kOutputMax / static_cast<float>(scale.MaxValue))),
+        Half(_mm_set1_ps(0.5f + kWordRoundingNudge)) {}
+
+  SSE2_HELPER __m128i Divide(__m128i samples) const {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), Factor), Half));
+  }
+
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
+};
+
+// Larger maxima: floor((255 * s + max / 2) / max). Every value met is an
+// integer below 2^24, which a float holds exactly. The reciprocal is nudged
+// up, so the quotient it gives is the true one or one more; the exact
+// remainder tells which.
 constexpr double kReciprocalNudge = 1e-6;
 
 struct DivideWords {
@@ -206,14 +268,7 @@ struct DivideWords {
     return _mm_add_epi32(estimate, _mm_castps_si128(_mm_cmplt_ps(remainder, _mm_setzero_ps())));
   }
 
-  // The even and the odd samples go through as 32-bit lanes of their own.
-  SSE2_HELPER __m128i operator()(__m128i samples) const {
-    // The smaller of two unsigned 16-bit lanes without SSE4.1: a - (a - b, at least 0).
-    const __m128i held = _mm_sub_epi16(samples, _mm_subs_epu16(samples, MaxWords));
-    const __m128i even = Divide(_mm_and_si128(held, _mm_set1_epi32(0xFFFF)));
-    const __m128i odd = Divide(_mm_srli_epi32(held, 16));
-    return _mm_or_si128(even, _mm_slli_epi32(odd, 16));
-  }
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
 };
 
 // ---- the entries ----
@@ -232,6 +287,9 @@ SSE2_ENTRY void Sse2ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const S
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Sse2Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Sse2Chunks<2>(in, out, pixels,
+                          WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
           : Sse2Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
@@ -249,6 +307,9 @@ SSSE3_ENTRY void Ssse3ScaleWords(const BYTE* in, BYTE* out, size_t pixels,
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Ssse3Chunks<2>(in, out, pixels,
+                           WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
           : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }

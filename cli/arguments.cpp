@@ -204,8 +204,11 @@ const char kUsage[] =
     "               the 32-bit build of this program under qemu-i386-static\n"
     "  -h, --help   show this help and exit\n"
     "\n"
-    "Without --memory, info reads exactly 2,048 bytes from the offset on, so a\n"
-    "smaller file needs --memory.\n"
+    "Without --memory, the plug-in measures a picture from exactly 2,048 bytes of\n"
+    "the file; info hands a smaller file over in memory instead, and says so.\n"
+    "\n"
+    "When the plug-in refuses a file, brindle says what the file is, the first\n"
+    "header rule it breaks and, where netpbm can rewrite it, the command to run.\n"
     "\n"
     "Exit status: 0 on success; 1 when a file cannot be read or decoded, or probe\n"
     "finds one the plug-in does not read; 2 on a usage error.\n";

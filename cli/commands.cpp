@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bmp_file.h"
+#include "diagnosis.h"
 #include "result_text.h"
 
 const char kProgramName[] = "brindle";
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kInfoLabels[] = {"interface", "title", "filter", "format"};
 constexpr int32_t kInfoTextBufferSize = 128;  // no identification text is longer than 127
-constexpr size_t kProbeBytes = 2048;          // as much as viewers hand over to ask
 constexpr size_t kLargestMemoryInput = std::numeric_limits<LONG>::max();
 
 constexpr char kSupported[] = "supported";
@@ -20,6 +20,10 @@ constexpr char kNotSupported[] = "not supported";
 constexpr char kNoInfoText[] = "the plug-in gives no text for information number ";
 constexpr char kCannotOpen[] = "cannot open file";
 constexpr char kUnusableBitmap[] = "the plug-in handed over a bitmap that cannot be stored";
+constexpr char kExplanationLead[] = ": ";
+const std::string kSmallFileNote = "note: fewer than " + std::to_string(kHeadBytes) +
+                                   " bytes from the offset on, which file input refuses; "
+                                   "read through memory input instead (--memory)";
 
 // Writes results and problems, and remembers whether anything failed.
 class Report {
@@ -32,6 +36,9 @@ class Report {
     Failed_ = true;
   }
   void MarkFailed() { Failed_ = true; }
+  void Note(const std::string& file, const std::string& note) {
+    Err_ << kProgramName << ": " << file << ": " << note << '\n';
+  }
   int Status() const { return Failed_ ? kExitFailure : kExitSuccess; }
 
  private:
@@ -48,6 +55,13 @@ struct PictureInput {
   UINT flags;
 };
 
+// Memory input over bytes from start on.
+PictureInput MemoryInput(std::vector<BYTE>& bytes, size_t start) {
+  const LONG count = static_cast<LONG>(bytes.size() - start);
+  bytes.push_back(0);  // keeps the address valid when nothing follows the start
+  return {reinterpret_cast<LPCSTR>(bytes.data() + start), count, kInputMemory};
+}
+
 bool TakeInput(const std::string& name, const Invocation& invocation, std::vector<BYTE>& bytes,
                PictureInput& input, std::string& problem) {
   if (!invocation.memory) {
@@ -55,10 +69,45 @@ bool TakeInput(const std::string& name, const Invocation& invocation, std::vecto
     return true;
   }
   if (!ReadWholeFile(name, kLargestMemoryInput, bytes, problem)) return false;
-  const size_t start = std::min(static_cast<size_t>(invocation.offset), bytes.size());
-  const LONG count = static_cast<LONG>(bytes.size() - start);
-  bytes.push_back(0);  // keeps the address valid when nothing follows the offset
-  input = {reinterpret_cast<LPCSTR>(bytes.data() + start), count, kInputMemory};
+  input = MemoryInput(bytes, std::min(static_cast<size_t>(invocation.offset), bytes.size()));
+  return true;
+}
+
+// Why the plug-in refused the picture at offset in the file, told from the
+// file's bytes; empty when they cannot be read.
+std::string ExplainFromFile(const std::string& name, LONG offset) {
+  std::vector<BYTE> head;
+  uint64_t total = 0;
+  std::string problem;
+  if (!ReadFilePart(name, static_cast<uint64_t>(offset), kDiagnosisReach, head, total, problem)) {
+    return "";
+  }
+  return kExplanationLead + ExplainRefusal({head.data(), head.size(), total}, {name, offset});
+}
+
+// The problem line for a result of the plug-in; a refusal says why.
+std::string ResultProblem(int32_t result, const std::string& name, LONG offset,
+                          const PictureInput& input) {
+  if (result != ResultNotAccepted) return ResultText(result);
+  if (input.flags != kInputMemory) return ResultText(result) + ExplainFromFile(name, offset);
+  const size_t size = static_cast<size_t>(input.offsetOrSize);
+  const PictureHead head = {reinterpret_cast<const BYTE*>(input.source),
+                            std::min(size, kDiagnosisReach), size};
+  return ResultText(result) + kExplanationLead + ExplainRefusal(head, {name, offset});
+}
+
+// File input needs kHeadBytes from the offset on to measure a picture;
+// memory input takes the bytes of a smaller file. False for a file that is
+// not smaller, or cannot be read.
+bool TakeSmallFile(const std::string& name, LONG offset, std::vector<BYTE>& bytes,
+                   PictureInput& input) {
+  uint64_t remaining = 0;
+  std::string problem;
+  if (!ReadFilePart(name, static_cast<uint64_t>(offset), kHeadBytes, bytes, remaining, problem) ||
+      remaining >= kHeadBytes) {
+    return false;
+  }
+  input = MemoryInput(bytes, 0);
   return true;
 }
 
@@ -120,8 +169,8 @@ void About(const PluginApi& api, Report& report) {
 bool ProbeBytes(const PluginApi& api, const std::string& name, int32_t& verdict,
                 std::string& problem) {
   std::vector<BYTE> head;
-  if (!ReadFileHead(name, kProbeBytes, head, problem)) return false;
-  head.resize(kProbeBytes, 0);
+  if (!ReadFileHead(name, kHeadBytes, head, problem)) return false;
+  head.resize(kHeadBytes, 0);
   verdict = api.IsSupported(name.c_str(), reinterpret_cast<UINT_PTR>(head.data()));
   return true;
 }
@@ -147,8 +196,12 @@ void Probe(const PluginApi& api, const std::string& name, bool byHandle, Report&
   const bool asked =
       byHandle ? ProbeHandle(api, name, verdict, problem) : ProbeBytes(api, name, verdict, problem);
   if (!asked) return report.Fail(name, problem);
-  report.Out() << name << ": " << (verdict != 0 ? kSupported : kNotSupported) << '\n';
-  if (verdict == 0) report.MarkFailed();
+  if (verdict != 0) {
+    report.Out() << name << ": " << kSupported << '\n';
+    return;
+  }
+  report.Out() << name << ": " << kNotSupported << ExplainFromFile(name, 0) << '\n';
+  report.MarkFailed();
 }
 
 void Info(const PluginApi& api, const std::string& name, const Invocation& invocation,
@@ -158,10 +211,16 @@ void Info(const PluginApi& api, const std::string& name, const Invocation& invoc
   std::string problem;
   if (!TakeInput(name, invocation, bytes, input, problem)) return report.Fail(name, problem);
   PictureInfoRecord record = {};
-  const int32_t result = api.GetPictureInfo(input.source, input.offsetOrSize, input.flags, &record);
-  if (result != ResultSuccess) return report.Fail(name, ResultText(result));
+  int32_t result = api.GetPictureInfo(input.source, input.offsetOrSize, input.flags, &record);
+  const bool small = result == ResultFileError && !invocation.memory &&
+                     TakeSmallFile(name, invocation.offset, bytes, input);
+  if (small) result = api.GetPictureInfo(input.source, input.offsetOrSize, input.flags, &record);
+  if (result != ResultSuccess) {
+    return report.Fail(name, ResultProblem(result, name, invocation.offset, input));
+  }
   report.Out() << name << ": " << record.Width << " x " << record.Height << ", "
                << record.BitsPerPixel << " bits per pixel\n";
+  if (small) report.Note(name, kSmallFileNote);
 }
 
 void Decode(const PluginApi& api, const Invocation& invocation, Report& report) {
@@ -175,7 +234,9 @@ void Decode(const PluginApi& api, const Invocation& invocation, Report& report) 
   HGLOBAL bits = nullptr;
   const int32_t result =
       api.GetPicture(input.source, input.offsetOrSize, input.flags, &info, &bits, 0, 0);
-  if (result != ResultSuccess) return report.Fail(picture, ResultText(result));
+  if (result != ResultSuccess) {
+    return report.Fail(picture, ResultProblem(result, picture, invocation.offset, input));
+  }
 
   const BlockOwner infoOwner(api, info);
   const BlockOwner bitsOwner(api, bits);

@@ -109,6 +109,22 @@ bool ReadFileHead(const std::string& path, size_t count, std::vector<BYTE>& byte
   return file != nullptr && ReadAtMost(file.get(), count, bytes, problem);
 }
 
+bool ReadFilePart(const std::string& path, uint64_t offset, size_t count, std::vector<BYTE>& bytes,
+                  uint64_t& remaining, std::string& problem) {
+  const OpenFile file = OpenForReading(path, problem);
+  if (file == nullptr) return false;
+  if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+    problem = Because("cannot read file");
+    return false;
+  }
+  if (!ReadAtMost(file.get(), count, bytes, problem)) return false;
+  struct stat status;
+  const bool sized = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
+  const uint64_t size = sized ? static_cast<uint64_t>(status.st_size) : 0;
+  remaining = sized ? (size > offset ? size - offset : 0) : bytes.size();
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& bytes,
                    std::string& problem) {
   const OpenFile file = OpenForReading(path, problem);

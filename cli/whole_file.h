@@ -21,6 +21,11 @@ bool ReplaceFile(const std::string& path, const std::vector<ByteSpan>& parts, st
 bool ReadFileHead(const std::string& path, size_t count, std::vector<BYTE>& bytes,
                   std::string& problem);
 
+// At most count bytes from offset on, and in remaining how many the file
+// holds from offset on (for a file that is not a regular one, those read).
+bool ReadFilePart(const std::string& path, uint64_t offset, size_t count, std::vector<BYTE>& bytes,
+                  uint64_t& remaining, std::string& problem);
+
 // The whole file; one that holds more than limit bytes is refused.
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& bytes,
                    std::string& problem);

@@ -39,9 +39,9 @@ add_test(NAME module_matches_native
 # runs it under qemu-i386-static, e.g.
 #   build-host32/brindle-module decode picture.ppm picture.bmp
 add_executable(brindle
-  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp
+  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp cli/diagnosis.cpp
   cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
-target_include_directories(brindle PRIVATE cli)
+target_include_directories(brindle PRIVATE cli decoder)
 target_link_libraries(brindle PRIVATE brindle_pe_host)
 set_target_properties(brindle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(module_runner ${CMAKE_BINARY_DIR}/brindle-module)

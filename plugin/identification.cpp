@@ -2,11 +2,12 @@
 // entries and the module entry routine.
 #include "brindle.h"
 #include "entry.h"
+#include "version.h"
 
 namespace {
 
 // Information numbers 0 to 3: interface tag, title, file filter, format name.
-constexpr LPCSTR kInfoTexts[] = {"00IN", "Brindle Ver. 0.00", "*.PPM", "Portable Pixel Map (?)"};
+constexpr LPCSTR kInfoTexts[] = {"00IN", BRINDLE_TITLE_TEXT, "*.PPM", "Portable Pixel Map (?)"};
 constexpr int32_t kInfoTextCount = sizeof kInfoTexts / sizeof kInfoTexts[0];
 constexpr int32_t kInfoTextBufferSize = 128;
 

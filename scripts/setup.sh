@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests, the real module's check and
-# the benchmark need. Safe to run again: apt-get skips what is present.
+# Installs every package the build, the tests, the real module's check, the
+# release and the benchmark need, and the packages named as arguments (for
+# scripts that need more). Safe to run again: apt-get skips what is present.
+#   usage: setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,11 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
+  zip
+  # The writers of the writers matrix (tests/cli/writers_matrix.sh).
+  imagemagick graphicsmagick libvips-tools python3-pil python3-opencv ffmpeg
+  libjpeg-turbo-progs ghostscript poppler-utils webp libopenjp2-tools libjxl-tools
+  "$@"
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "entry.h"
 #include "support.h"
+#include "version.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct InfoCase {
 
 const InfoCase kTexts[] = {
     {0, "00IN"},
-    {1, "Brindle Ver. 0.00"},
+    {1, "Brindle Ver. " BRINDLE_VERSION_TEXT},
     {2, "*.PPM"},
     {3, "Portable Pixel Map (?)"},
 };

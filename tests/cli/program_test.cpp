@@ -1,24 +1,11 @@
 // brindle as a user runs it: arguments, messages, exit status and files.
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "scratch_directory.h"
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // A 2 x 2 picture: red, green on top; blue, white below.
 const std::string kSmallPicture = std::string("P6\n2 2\n255\n") +
@@ -40,17 +27,8 @@ class ProgramTest : public ScratchDirectory {
     Write("inside.bin", std::string(kJunkBeforePicture, 'j') + LargePicture());
   }
 
-  // Runs brindle in the work directory, so files can be named plainly.
   Outcome Run(const std::vector<std::string>& arguments) const {
-    std::string command = "cd " + Quoted(Directory_) + " && " + Quoted(BRINDLE_PROGRAM);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted(Path(".out")) + " 2>" + Quoted(Path(".err"));
-    const int status = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(".out"),
-                    Contents(".err")};
-    std::remove(Path(".out").c_str());
-    std::remove(Path(".err").c_str());
-    return outcome;
+    return RunBrindle(Directory_, arguments);
   }
 };
 
@@ -126,7 +104,9 @@ TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
     const Outcome outcome = Run(arguments);
     SCOPED_TRACE(handle ? "handle" : "bytes");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "small.ppm: supported\ntext.txt: not supported\nlarge.ppm: supported\n");
+    EXPECT_EQ(outcome.out,
+              "small.ppm: supported\ntext.txt: not supported: not a Netpbm file\n"
+              "large.ppm: supported\n");
     EXPECT_EQ(outcome.err.rfind("brindle: missing.ppm: cannot open file", 0), 0u) << outcome.err;
   }
   EXPECT_EQ(Run({"probe", "--handle", "small.ppm", "large.ppm"}).status, 0);
@@ -136,11 +116,31 @@ TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
 TEST_F(ProgramTest, InfoReportsTheSizeOfEachPicture) {
   const Outcome outcome = Run({"info", "large.ppm", "text.txt", "small.ppm"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out, "large.ppm: 32 x 32, 24 bits per pixel\n");
-  // From a file the plug-in reads exactly 2,048 bytes; small.ppm has fewer.
+  EXPECT_EQ(outcome.out,
+            "large.ppm: 32 x 32, 24 bits per pixel\nsmall.ppm: 2 x 2, 24 bits per pixel\n");
+  // File input wants exactly 2,048 bytes; small.ppm has fewer, and memory
+  // input takes it.
   EXPECT_EQ(outcome.err,
-            "brindle: text.txt: not a picture this plug-in reads\n"
-            "brindle: small.ppm: cannot open file, or cannot read enough of it\n");
+            "brindle: text.txt: not a picture this plug-in reads: not a Netpbm file\n"
+            "brindle: small.ppm: note: fewer than 2048 bytes from the offset on, which file "
+            "input refuses; read through memory input instead (--memory)\n");
+}
+
+TEST_F(ProgramTest, InfoAsksAgainInMemoryOnlyForAReadableFileUnder2048Bytes) {
+  Write("inside_small.bin", std::string(kJunkBeforePicture, 'j') + kSmallPicture);
+  const Outcome atOffset = Run({"info", "--offset=512", "inside_small.bin"});
+  EXPECT_EQ(atOffset.status, 0) << atOffset.err;
+  EXPECT_EQ(atOffset.out, "inside_small.bin: 2 x 2, 24 bits per pixel\n");
+  EXPECT_NE(atOffset.err.find("inside_small.bin: note: fewer than 2048 bytes"), std::string::npos);
+
+  const Outcome missing = Run({"info", "missing.ppm"});
+  EXPECT_EQ(missing.err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
+  Write("tiny.txt", "P5 is greyscale");
+  const Outcome refused = Run({"info", "tiny.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "brindle: tiny.txt: not a picture this plug-in reads: a greyscale PGM (P5); the "
+            "plug-in reads binary PPM (P6) only; fix: ppmtoppm <tiny.txt >tiny-fixed.ppm\n");
 }
 
 TEST_F(ProgramTest, InfoTakesAnOffsetAndMemoryInput) {
@@ -151,7 +151,8 @@ TEST_F(ProgramTest, InfoTakesAnOffsetAndMemoryInput) {
     EXPECT_EQ(outcome.out, "inside.bin: 32 x 32, 24 bits per pixel\n");
   }
   const Outcome pastTheEnd = Run({"info", "--memory", "--offset=99999", "small.ppm"});
-  EXPECT_EQ(pastTheEnd.err, "brindle: small.ppm: not a picture this plug-in reads\n");
+  EXPECT_EQ(pastTheEnd.err,
+            "brindle: small.ppm: not a picture this plug-in reads: nothing from the offset on\n");
 }
 
 // The BMP of the small picture: bottom row first, each pixel blue, green,
@@ -187,7 +188,8 @@ TEST_F(ProgramTest, AFailedDecodeLeavesTheOutputFileAsItWas) {
   Write("kept.bmp", "an earlier picture");
   const Outcome notAPicture = Run({"decode", "text.txt", "kept.bmp"});
   EXPECT_EQ(notAPicture.status, 1);
-  EXPECT_EQ(notAPicture.err, "brindle: text.txt: not a picture this plug-in reads\n");
+  EXPECT_EQ(notAPicture.err,
+            "brindle: text.txt: not a picture this plug-in reads: not a Netpbm file\n");
   EXPECT_EQ(Contents("kept.bmp"), "an earlier picture");
 
   const Outcome missing = Run({"decode", "missing.ppm", "kept.bmp"});

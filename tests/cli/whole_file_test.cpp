@@ -66,6 +66,26 @@ TEST_F(WholeFileTest, ReadFileHeadStopsAtTheCountOrAtTheEnd) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12345");
 }
 
+TEST_F(WholeFileTest, ReadFilePartReadsFromTheOffsetAndCountsWhatTheFileHoldsFromThere) {
+  Write("five", "12345");
+  struct Case {
+    uint64_t Offset;
+    size_t Count;
+    const char* Bytes;
+    uint64_t Remaining;
+  };
+  const Case cases[] = {
+      {0, 5, "12345", 5}, {1, 2, "23", 4}, {4, 9, "5", 1}, {5, 9, "", 0}, {99, 9, "", 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes;
+    uint64_t remaining = 7;
+    std::string problem;
+    ASSERT_TRUE(ReadFilePart(Path("five"), c.Offset, c.Count, bytes, remaining, problem));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Bytes) << c.Offset;
+    EXPECT_EQ(remaining, c.Remaining) << c.Offset;
+  }
+}
+
 TEST_F(WholeFileTest, ReadWholeFileRefusesAFileAboveTheLimit) {
   Write("five", "12345");
   std::vector<BYTE> bytes;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the real module and packs what a Windows user downloads:
+#   dist/brindle-VERSION-win32.zip  brindle.spi, INSTALL.txt, FORMAT.txt, SHA256SUMS
+#   dist/SHA256SUMS                 the zip's own hash
+# The same sources give the same bytes wherever they lie: the module has no
+# time stamp, and the zip has fixed times and permissions, sorted entries and
+# no extra fields. Times come from SOURCE_DATE_EPOCH, or else the last commit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+# The version lives in plugin/version.h alone; the title text shows it as 0.00.
+version_number() { sed -n "s/^#define BRINDLE_VERSION_$1 \([0-9]*\).*/\1/p" plugin/version.h; }
+version=$(printf '%d.%02d' "$(version_number MAJOR)" "$(version_number MINOR)")
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+
+# The same configuration scripts/test.sh tests, so the shipped bytes are the
+# tested ones; the layout check guards the file before it is packed.
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --test-dir build-release --output-on-failure -R '^module_pe_layout$'
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+# Plain ASCII text with Windows line ends, so every Notepad shows it right.
+windows_text() { LC_ALL=C.UTF-8 iconv -f UTF-8 -t ASCII//TRANSLIT | sed 's/$/\r/'; }
+
+# README's "What it reads" section is the one description of the format.
+format_text() {
+  local section
+  section=$(awk '/^## What it reads$/ { inside = 1; next } /^## / { inside = 0 } inside' README.md)
+  if [[ -z ${section//[[:space:]]/} ]]; then
+    echo "release.sh: README.md has no \"## What it reads\" section" >&2
+    return 1
+  fi
+  echo "Brindle $version: what it reads and what it refuses"
+  echo
+  tr -d '`' <<<"$section" | sed '/./,$!d'
+  echo "Brindle refuses every other file: it tells the viewer that it does not"
+  echo "read it, and the viewer may try its other plug-ins."
+}
+
+cp build-release/brindle.spi "$stage/brindle.spi"
+sed "s/@VERSION@/$version/g" scripts/release/install.txt | windows_text >"$stage/INSTALL.txt"
+format_text | windows_text >"$stage/FORMAT.txt"
+(cd "$stage" && sha256sum brindle.spi FORMAT.txt INSTALL.txt >SHA256SUMS)
+
+zip=brindle-$version-win32.zip
+(
+  cd "$stage"
+  chmod 644 ./*
+  touch -d "@$epoch" ./*
+  # zip stores local time: UTC makes it the same everywhere.
+  ls | LC_ALL=C sort | TZ=UTC zip -X -D -q -@ "$zip"
+)
+rm -rf dist
+mkdir dist
+mv "$stage/$zip" dist/
+(cd dist && sha256sum "$zip" >SHA256SUMS)
+echo "$(realpath "dist/$zip"): $(wc -c <"dist/$zip") bytes"
+cat dist/SHA256SUMS

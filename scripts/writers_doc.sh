@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Writes docs/writers.md from the writers matrix (tests/cli/writers_matrix.sh,
+# the ctest brindle_writers_matrix): runs it over build/brindle and turns its
+# table into Markdown. Build first: cmake --preset native && cmake --build --preset native
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+work=build/writers-doc
+bash tests/cli/writers_matrix.sh build/brindle "$work" >"$work.log" || {
+  cat "$work.log"
+  exit 1
+}
+
+{
+  cat <<'EOF_TEXT'
+# Files from the writers people use
+
+Made by `scripts/writers_doc.sh` from the table of the test
+`brindle_writers_matrix` (`tests/cli/writers_matrix.sh`), which runs in CI.
+Each writer below is the Debian 12 package that `scripts/setup.sh` installs;
+each wrote one picture at 37 x 23 and one at 7 x 5 pixels (odd widths) from
+the same netpbm-made source, 8-bit and 16-bit where it offers both, with and
+without a comment where it writes one. Every file went through `brindle`:
+
+- read: `brindle decode` gave, pixel for pixel, netpbm's own 8-bit reading of
+  the file (`pamdepth 255`, compared after `bmptopnm` of brindle's BMP);
+- refused: `brindle probe` and `brindle decode` named the cause below, and
+  where they gave a fix, running it wrote a file the plug-in reads with
+  netpbm's pixels of the original.
+
+Headers are shown up to the first pixel byte, with `\n` for a line feed;
+libvips's time stamp is shown as `TIME`.
+
+| Writer | Version | Options | Header (37 x 23) | Sizes | Verdict |
+|---|---|---|---|---|---|
+EOF_TEXT
+  sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z/TIME/' "$work/writers.tsv" | awk -F '\t' '
+    NR == 1 { next }
+    {
+      key = $1 FS $3 FS $6 FS $7
+      if (!(key in sizes)) { order[++count] = key; first[key] = $0; sizes[key] = $4 }
+      else sizes[key] = sizes[key] ", " $4
+    }
+    END {
+      for (i = 1; i <= count; i++) {
+        split(first[order[i]], f, FS)
+        verdict = f[6] == "accepted" ? "read; " f[7] : "refused: " f[7]
+        printf "| %s | %s | %s | `%s` | %s | %s |\n", f[1], f[2], f[3], f[5], sizes[order[i]], verdict
+      }
+    }'
+  echo
+  tail -n 1 "$work.log" | sed 's/^/Result of the run: /'
+} >docs/writers.md
+echo "docs/writers.md: $(tail -n 1 "$work.log")"

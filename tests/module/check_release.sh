@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes the release twice, from two copies of the sources in different
+# folders, under different umasks and time zones, and requires the same bytes:
+# the zip, and the module in it, which must also be the module the other
+# tests run.
+#   usage: check_release.sh SOURCE_DIR TESTED_MODULE
+set -euo pipefail
+source_dir=$1 tested_module=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The project's files as they are now, committed or not.
+copy_sources() {
+  mkdir -p "$1"
+  git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source_dir" --null -T - -cf - | tar -C "$1" -xf -
+}
+
+release() {  # source copy, umask, time zone
+  local log=$work/release.log
+  if ! (cd "$1" && umask "$2" && TZ=$3 bash scripts/release.sh) >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "FAIL: scripts/release.sh failed in $1" >&2
+    exit 1
+  fi
+}
+
+same() {  # file, file, what they are
+  if ! cmp "$1" "$2"; then
+    echo "FAIL: $3 differ: $1 and $2" >&2
+    exit 1
+  fi
+}
+
+first=$work/first/brindle
+second=$work/second-and-longer-folder/brindle-copy
+copy_sources "$first"
+copy_sources "$second"
+SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+release "$first" 022 UTC
+release "$second" 077 JST-9
+
+same "$first/build-release/brindle.spi" "$second/build-release/brindle.spi" "the two modules"
+same "$first/build-release/brindle.spi" "$tested_module" "the released and the tested module (the same build type?)"
+zip=$(cd "$first/dist" && echo brindle-*-win32.zip)
+same "$first/dist/$zip" "$second/dist/$zip" "the two zips"
+echo "PASS: $zip and brindle.spi: the same bytes from two source folders"

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double kBatchSeconds = 0.01;
+constexpr double kMostBatchCalls = 1e6;
 constexpr int kFewestRounds = 7;
 constexpr int kMostRounds = 41;
 
@@ -45,12 +46,13 @@ double MedianQuotient(const std::vector<double>& a, const std::vector<double>& b
 }  // namespace
 
 std::vector<Timings> TimeInRounds(const std::vector<Call>& calls, double seconds) {
-  // One call each to warm up, one to size the batches.
+  // One call each to warm up, one to size the batches, by the wall clock,
+  // which has the finer steps everywhere.
   std::vector<int> batchCalls;
   double roundSeconds = 0;
   for (const Call& call : calls) {
     RunBatch(call, 1);
-    const double once = std::max(RunBatch(call, 1).Seconds, 1e-9);
+    const double once = std::max(RunBatch(call, 1).WallSeconds, kBatchSeconds / kMostBatchCalls);
     batchCalls.push_back(std::max(1, static_cast<int>(kBatchSeconds / once)));
     roundSeconds += batchCalls.back() * once;
   }
@@ -71,6 +73,8 @@ std::vector<Timings> TimeInRounds(const std::vector<Call>& calls, double seconds
 }
 
 double MedianSeconds(const Timings& timings) { return Median(timings.Seconds); }
+
+double MedianWallSeconds(const Timings& timings) { return Median(timings.WallSeconds); }
 
 double MedianRatio(const Timings& a, const Timings& b) {
   return MedianQuotient(a.Seconds, b.Seconds);

@@ -19,6 +19,7 @@ using Call = std::function<void()>;
 std::vector<Timings> TimeInRounds(const std::vector<Call>& calls, double seconds);
 
 double MedianSeconds(const Timings& timings);
+double MedianWallSeconds(const Timings& timings);
 
 // The median over the rounds of a's time over b's in the same round; the
 // second gives it by the wall clock.

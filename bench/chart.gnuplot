@@ -9,6 +9,6 @@ set ylabel "GB/s of pixel bytes"
 set logscale xy 10
 set format x "%.0s %cB"
 set grid
-set key outside below vertical maxrows 3
-plot for [column = 2:7] data using 1:column with linespoints linewidth 2 pointsize 1.5 \
+set key outside below vertical maxrows 5
+plot for [column = 2:*] data using 1:column with linespoints linewidth 2 pointsize 1.5 \
   title columnheader(column)

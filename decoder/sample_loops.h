@@ -13,7 +13,7 @@
 struct ByteMultiply {
   WORD Multiplier;
   BYTE Offset;
-  int Shift;
+  BYTE Shift;
 };
 
 // What converting one picture's samples needs, worked out once per picture.

@@ -100,7 +100,7 @@ constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
         highest = std::min(highest, beyond - 1 - (sample << 8));
       }
       if (lowest <= highest) {
-        return {static_cast<WORD>(multiplier), static_cast<BYTE>(lowest), shift};
+        return {static_cast<WORD>(multiplier), static_cast<BYTE>(lowest), static_cast<BYTE>(shift)};
       }
     }
   }

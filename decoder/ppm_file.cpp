@@ -159,7 +159,7 @@ void TPPMFile::WritePixelRows() {
     } else {
       WriteShortRow(samples, Cursor, 0);
     }
-    std::memset(OutCursor, 0, padding);
+    if (padding != 0) std::memset(OutCursor, 0, padding);  // no library call a row for nothing
     OutCursor += padding;
   }
 }

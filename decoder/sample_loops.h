@@ -37,8 +37,9 @@ struct SampleScale {
 constexpr DWORD kDirectWordMaxLimit = 14418;
 constexpr float kWordRoundingNudge = 1e-5f;
 
-// Vector loops convert pixels in chunks of five, each but the last followed
-// by a pixel of the input, as they read and write a byte past their own.
+// Vector loops convert pixels in chunks of five, and only chunks that a
+// further pixel follows, as each reads and writes a byte past its own; the
+// pixels after the last such chunk are the portable loops'.
 constexpr size_t kVectorChunkPixels = 5;
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);

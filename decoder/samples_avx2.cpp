@@ -1,8 +1,9 @@
-// Vector loops for x86 processors with AVX2, for scaled samples: pixels go
-// through in pairs of the five-pixel chunks of the 16-byte loops
-// (samples_sse.cpp), one chunk in each 128-bit half of a 32-byte vector.
-// Samples taken unchanged gain nothing from the wider vectors, as storing
-// is what limits them: the SSSE3 loop serves.
+// Vector loops for x86 processors with AVX2, for samples that take a
+// multiply or a division: pixels go through in pairs of the five-pixel
+// chunks of the 16-byte loops (samples_sse.cpp), one chunk in each 128-bit
+// half of a 32-byte vector. Where storing limits the loop or the work per
+// sample is light (samples taken unchanged, maxima below 16, maximum 65535)
+// the wider vectors gained nothing in the benchmark: the SSSE3 loops serve.
 #include "sample_loops.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -79,20 +80,6 @@ AVX2_HELPER size_t Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToByte
 
 // ---- one-byte samples ----
 
-// Samples held at max index the first 16 entries of the byte table.
-struct LookUpBytes {
-  __m256i Max;
-  __m256i Table;
-
-  AVX2_HELPER explicit LookUpBytes(const SampleScale& scale)
-      : Max(_mm256_set1_epi8(static_cast<char>(scale.MaxValue))),
-        Table(_mm256_broadcastsi128_si256(Load(scale.ByteTable))) {}
-
-  AVX2_HELPER __m256i operator()(const BYTE* from, size_t step) const {
-    return _mm256_shuffle_epi8(Table, _mm256_min_epu8(LoadHalves(from, from + step), Max));
-  }
-};
-
 // Samples held at max, each with the offset below it in a 16-bit lane, then
 // multiplied and shifted (see ByteMultiply); samples above max thereby come
 // out as 255. Unpacking and packing keep to 128-bit halves, so the bytes
@@ -122,9 +109,8 @@ struct MultiplyBytes {
 
 AVX2_ENTRY void ScaleBytePixels(const BYTE* in, BYTE* out, size_t pixels,
                                 const SampleScale& scale) {
-  const size_t done = scale.MaxValue < kTableMaxLimit
-                          ? Chunks<1>(in, out, pixels, LookUpBytes(scale))
-                          : Chunks<1>(in, out, pixels, MultiplyBytes(scale));
+  if (scale.MaxValue < kTableMaxLimit) return ScaleBytesBySsse3(in, out, pixels, scale);
+  const size_t done = Chunks<1>(in, out, pixels, MultiplyBytes(scale));
   kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
 }
 
@@ -148,16 +134,6 @@ struct WordSamples {
   AVX2_HELPER __m256i operator()(const BYTE* from, size_t step) const {
     return _mm256_permute4x64_epi64(_mm256_packus_epi16(Words(from), Words(from + step)),
                                     kHalvesInOrder);
-  }
-};
-
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
-struct DivideFullWords {
-  AVX2_HELPER __m256i operator()(__m256i samples) const {
-    const __m256i y = _mm256_adds_epu16(samples, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(65281))),
-                             8);
   }
 };
 
@@ -224,10 +200,9 @@ struct DivideWords {
 
 AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
                                 const SampleScale& scale) {
+  if (scale.MaxValue == kFullWordMax) return ScaleWordsBySsse3(in, out, pixels, scale);
   const size_t done =
-      scale.MaxValue == kFullWordMax
-          ? Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-      : scale.MaxValue <= kDirectWordMaxLimit
+      scale.MaxValue <= kDirectWordMaxLimit
           ? Chunks<2>(in, out, pixels, WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
           : Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);

@@ -294,16 +294,23 @@ SSE2_ENTRY void Sse2ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const S
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 
-SSSE3_ENTRY void Ssse3ScaleBytes(const BYTE* in, BYTE* out, size_t pixels,
-                                 const SampleScale& scale) {
+}  // namespace
+
+SSSE3_ENTRY void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  const size_t done = Ssse3Chunks<1>(in, out, pixels, TakeBytes());
+  kPortableLoops.Swap(in + 3 * done, out + 3 * done, pixels - done, scale);
+}
+
+SSSE3_ENTRY void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels,
+                                   const SampleScale& scale) {
   const size_t done = scale.MaxValue < kTableMaxLimit
                           ? Ssse3Chunks<1>(in, out, pixels, LookUpBytes(scale))
                           : Ssse3Chunks<1>(in, out, pixels, MultiplyBytes(scale));
   kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
 }
 
-SSSE3_ENTRY void Ssse3ScaleWords(const BYTE* in, BYTE* out, size_t pixels,
-                                 const SampleScale& scale) {
+SSSE3_ENTRY void ScaleWordsBySsse3(const BYTE* in, BYTE* out, size_t pixels,
+                                   const SampleScale& scale) {
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
@@ -314,14 +321,7 @@ SSSE3_ENTRY void Ssse3ScaleWords(const BYTE* in, BYTE* out, size_t pixels,
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 
-}  // namespace
-
-SSSE3_ENTRY void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
-  const size_t done = Ssse3Chunks<1>(in, out, pixels, TakeBytes());
-  kPortableLoops.Swap(in + 3 * done, out + 3 * done, pixels - done, scale);
-}
-
 const ConvertLoops kSse2Loops = {Sse2Swap, Sse2ScaleBytes, Sse2ScaleWords};
-const ConvertLoops kSsse3Loops = {SwapBySsse3, Ssse3ScaleBytes, Ssse3ScaleWords};
+const ConvertLoops kSsse3Loops = {SwapBySsse3, ScaleBytesBySsse3, ScaleWordsBySsse3};
 
 #endif

@@ -1,7 +1,9 @@
 #include "samples.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -85,6 +87,7 @@ void SetWordDivision(SampleScale& scale, DWORD maxValue) {
 constexpr int kLargestByteShift = 8;
 
 constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
+  if (maxValue == 0) return {};  // maximum 0 takes its bytes unchanged
   for (int shift = 0; shift <= kLargestByteShift; ++shift) {
     const int64_t divisor = int64_t{1} << (kWordBits + shift);
     const int64_t nominal = (int64_t{kOutputMax} << (8 + shift)) / maxValue;
@@ -104,30 +107,30 @@ constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
       }
     }
   }
-  return {0, 0, 0};
+  return {};  // no maximum gets here: see the check below
 }
 
-struct ByteMultiplyTable {
-  ByteMultiply Of[kLargestByteMax];  // by maximum; 0 is unused
-};
+// Each maximum's search is a constant expression of its own, which keeps
+// each within what compilers allow one evaluation.
+template <DWORD maxValue>
+constexpr ByteMultiply kByteMultiplyOf = FindByteMultiply(maxValue);
 
-constexpr ByteMultiplyTable MakeByteMultiplyTable() {
-  ByteMultiplyTable table{};
-  for (DWORD maxValue = 1; maxValue < kLargestByteMax; ++maxValue) {
-    table.Of[maxValue] = FindByteMultiply(maxValue);
-  }
-  return table;
+template <DWORD... maxima>
+constexpr bool EveryByteMaximumHasAMultiply(std::integer_sequence<DWORD, maxima...>) {
+  return ((maxima == 0 || kByteMultiplyOf<maxima>.Multiplier != 0) && ...);
 }
 
-constexpr ByteMultiplyTable kByteMultiplies = MakeByteMultiplyTable();
+using ByteMaxima = std::make_integer_sequence<DWORD, kLargestByteMax>;
+static_assert(EveryByteMaximumHasAMultiply(ByteMaxima()));
 
-constexpr bool EveryByteMaximumHasAMultiply() {
-  for (DWORD maxValue = 1; maxValue < kLargestByteMax; ++maxValue) {
-    if (kByteMultiplies.Of[maxValue].Multiplier == 0) return false;
-  }
-  return true;
+// By maximum; 0 is unused.
+template <DWORD... maxima>
+constexpr std::array<ByteMultiply, kLargestByteMax> ByteMultiplies(
+    std::integer_sequence<DWORD, maxima...>) {
+  return {kByteMultiplyOf<maxima>...};
 }
-static_assert(EveryByteMaximumHasAMultiply());
+
+constexpr std::array<ByteMultiply, kLargestByteMax> kByteMultiplies = ByteMultiplies(ByteMaxima());
 
 const char* const kLoopSetNames[] = {"Portable", "SSE2", "SSSE3", "AVX2"};
 
@@ -175,6 +178,6 @@ SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
     for (DWORD sample = 0; sample < 256; ++sample) {
       Scale_.ByteTable[sample] = Scale(sample, maxValue);
     }
-    Scale_.Multiply = kByteMultiplies.Of[maxValue];
+    Scale_.Multiply = kByteMultiplies[maxValue];
   }
 }

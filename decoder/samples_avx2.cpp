@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kChunkPixels = kVectorChunkPixels;
 constexpr size_t kChunkBytes = 3 * kChunkPixels;
-constexpr size_t kHalfBytes = 16;
 constexpr int kChunksUnrolled = 2;
 constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
 constexpr DWORD kFullWordMax = 65535;

@@ -157,8 +157,9 @@ constexpr char kHowMeasured[] = R"(
 - Each row is one contender turning one PPM file into a bottom-up BGR bitmap with
   padded rows. The contenders of a picture are timed in interleaved rounds: each
   round runs a batch of calls of every contender in turn (as many calls as take
-  about 10 ms, starting with another contender each round), so whatever else the
-  machine does at a time weighs on all of them alike.
+  about 20 ms, after one untimed call, in an order of the round's own), so
+  whatever else the machine does at a time weighs on all of them alike, and no
+  contender always follows one that leaves the caches full of other data.
 - ms is the median over the rounds of the benchmark thread's CPU time per call (which
   counts the kernel's work for it, such as reading the file and giving it fresh
   pages, but not time it waits while other programs run). × floor is the median over

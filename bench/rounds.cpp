@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 namespace {
 
-constexpr double kBatchSeconds = 0.01;
+constexpr double kBatchSeconds = 0.02;
+constexpr int kSizingCalls = 3;
 constexpr double kMostBatchCalls = 1e6;
 constexpr int kFewestRounds = 7;
 constexpr int kMostRounds = 41;
+constexpr unsigned kOrderSeed = 12;  // the same orders every run
 
 double Clock(clockid_t clock) {
   timespec now;
@@ -46,24 +50,35 @@ double MedianQuotient(const std::vector<double>& a, const std::vector<double>& b
 }  // namespace
 
 std::vector<Timings> TimeInRounds(const std::vector<Call>& calls, double seconds) {
-  // One call each to warm up, one to size the batches, by the wall clock,
-  // which has the finer steps everywhere.
+  // A call each to warm up, then the fastest of a few to size the batches
+  // alike in time, by the wall clock, which has the finer steps everywhere:
+  // whatever a batch pays once then weighs the same on every contender.
+  for (const Call& call : calls) call();
   std::vector<int> batchCalls;
   double roundSeconds = 0;
   for (const Call& call : calls) {
-    RunBatch(call, 1);
-    const double once = std::max(RunBatch(call, 1).WallSeconds, kBatchSeconds / kMostBatchCalls);
+    double once = kBatchSeconds;
+    for (int i = 0; i < kSizingCalls; ++i) once = std::min(once, RunBatch(call, 1).WallSeconds);
+    once = std::max(once, kBatchSeconds / kMostBatchCalls);
     batchCalls.push_back(std::max(1, static_cast<int>(kBatchSeconds / once)));
     roundSeconds += batchCalls.back() * once;
   }
   int rounds = static_cast<int>(seconds / roundSeconds) | 1;  // odd, for a middle value
   rounds = std::clamp(rounds, kFewestRounds, kMostRounds);
 
+  // Each round takes the contenders in an order of its own, so none always
+  // follows the same one, and each batch starts after an untimed call: the
+  // one before may have left the caches full of other data (the decoders
+  // compared hold several copies of a picture), which would weigh on
+  // whichever contender always came next.
   std::vector<Timings> timings(calls.size());
+  std::vector<size_t> order(calls.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 shuffle(kOrderSeed);
   for (int round = 0; round < rounds; ++round) {
-    // Each round starts with another contender, so none always follows the same one.
-    for (size_t k = 0; k < calls.size(); ++k) {
-      const size_t who = (k + static_cast<size_t>(round)) % calls.size();
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (const size_t who : order) {
+      calls[who]();
       const Batch batch = RunBatch(calls[who], batchCalls[who]);
       timings[who].Seconds.push_back(batch.Seconds / batch.Calls);
       timings[who].WallSeconds.push_back(batch.WallSeconds / batch.Calls);

@@ -3,6 +3,7 @@
 set terminal pngcairo size 1000,650 font ",11" noenhanced
 set output output
 set colorsequence podo
+set linetype 9 linecolor rgb "#7f7f7f" pointtype 10  # the sequence has eight
 set title "Binary PPM (maximum 255) to a bottom-up BGR bitmap"
 set xlabel "pixel bytes per picture"
 set ylabel "GB/s of pixel bytes"

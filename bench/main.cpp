@@ -1,18 +1,22 @@
-// brindle_bench: GetPicture against the memory floor and two independent
-// decoders. Run through scripts/bench.sh, which also draws the chart:
-//   brindle_bench --markdown=FILE --chart-data=FILE [Google Benchmark flags]
-#include <benchmark/benchmark.h>
+// brindle_bench: GetPicture, with each set of sample loops this processor
+// runs, against the memory floor and two independent decoders. Run through
+// scripts/bench.sh, which also draws the chart:
+//   brindle_bench [--pictures=TEXT] [--seconds=S] [--markdown=FILE] [--chart-data=FILE]
+// --pictures keeps the pictures whose name holds TEXT (e.g. 1920x1080);
+// --seconds is the timing per picture (default 4).
+#include <malloc.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <memory>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "contenders.h"
 #include "heap_counter.h"
 #include "report.h"
+#include "samples.h"
 
 extern "C" {
 #include <pm.h>
@@ -21,80 +25,119 @@ extern "C" {
 namespace {
 
 const PictureShape kPictures[] = {
-    {64, 64, 255},     {640, 480, 255},     {1920, 1080, 255}, {4096, 4096, 255},
-    {8192, 8191, 255}, {1920, 1080, 65535}, {1920, 1080, 15},
+    {64, 64, 255},      {640, 480, 255},   {1920, 1080, 255},
+    {4096, 4096, 255},  {8192, 8191, 255}, {1920, 1080, 65535},
+    {1920, 1080, 1023}, {1920, 1080, 15},  {1920, 1080, 100},
 };
 
-using Decode = Decoded (*)(const BenchPicture&);
-const Decode kDecoders[kContenderCount] = {
-    GetPictureFromMemory, GetPictureFromFile, CopyPixelBytes,
-    ReadFileThenCopy,     StbImageFromMemory, NetpbmFromMemory,
-};
-constexpr bool kMakesBitmap[kContenderCount] = {true, true, false, false, true, true};
+constexpr LoopSet kFastestFirst[] = {LoopSet::Avx2, LoopSet::Ssse3, LoopSet::Sse2,
+                                     LoopSet::Portable};
 
+constexpr char kPicturesFlag[] = "--pictures=";
+constexpr char kSecondsFlag[] = "--seconds=";
 constexpr char kMarkdownFlag[] = "--markdown=";
 constexpr char kChartDataFlag[] = "--chart-data=";
-// Other jobs on the machine disturb single runs; the median of a few
-// repetitions stands firmer.
-constexpr double kMinimumSeconds = 0.5;
-constexpr int kRepetitions = 5;
-constexpr char kMedian[] = "median";
+constexpr double kDefaultSeconds = 4;
 
-struct Pending {
-  size_t Picture;
-  Contender Who;
-};
-using PendingByName = std::map<std::string, Pending>;
+// The C library's allocator hands blocks below its largest mmap threshold out
+// of its heap and gives larger ones fresh pages; left to itself, it moves
+// that threshold as blocks come and go and gives the heap's free top back to
+// the system, so whether a contender meets fresh pages, each costing a page
+// fault, would depend on what ran before it. Fixed, every contender of a
+// picture gets its memory the same way every time: pictures up to 32 MiB
+// from recycled heap memory, larger ones in fresh pages.
+constexpr int kHeapBlockLimit = 32 * 1024 * 1024;
+constexpr int kNeverTrim = 1 << 30;
 
-// One untimed decode of each contender: is its bitmap GetPicture's, and how
-// much heap did it hold at its peak.
-void CheckOnce(const BenchPicture& picture, PictureResults& results) {
+void FixAllocatorPolicy() {
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kNeverTrim);
+}
+
+std::vector<Contender> Contenders() {
+  std::vector<Contender> contenders;
+  for (const LoopSet loops : kFastestFirst) {
+    if (ProcessorRuns(loops)) contenders.push_back({ContenderKind::kMemoryInput, loops});
+  }
+  const LoopSet best = BestLoopSet();
+  for (const ContenderKind kind :
+       {ContenderKind::kFileInput, ContenderKind::kFloor, ContenderKind::kFileFloor,
+        ContenderKind::kStbImage, ContenderKind::kNetpbm}) {
+    contenders.push_back({kind, best});
+  }
+  return contenders;
+}
+
+Decoded Decode(const Contender& contender, const BenchPicture& picture) {
+  switch (contender.Kind) {
+    case ContenderKind::kMemoryInput:
+      ChooseLoopSet(contender.Loops);
+      return GetPictureFromMemory(picture);
+    case ContenderKind::kFileInput:
+      ChooseLoopSet(contender.Loops);
+      return GetPictureFromFile(picture);
+    case ContenderKind::kFloor:
+      return CopyPixelBytes(picture);
+    case ContenderKind::kFileFloor:
+      return ReadFileThenCopy(picture);
+    case ContenderKind::kStbImage:
+      return StbImageFromMemory(picture);
+    case ContenderKind::kNetpbm:
+      return NetpbmFromMemory(picture);
+  }
+  return Decoded(nullptr);
+}
+
+bool MakesBitmap(ContenderKind kind) {
+  return kind != ContenderKind::kFloor && kind != ContenderKind::kFileFloor;
+}
+
+// One untimed decode of each contender: is its bitmap the portable loops'
+// one, and how much heap did it hold at its peak.
+void CheckOnce(const std::vector<Contender>& contenders, const BenchPicture& picture,
+               PictureResults& results) {
   const size_t bytes = BitmapBytes(picture.Shape);
+  ChooseLoopSet(LoopSet::Portable);
   const std::string expected = GetPictureFromMemory(picture).Pixels(bytes);
-  for (int who = 0; who < kContenderCount; ++who) {
+  for (size_t who = 0; who < contenders.size(); ++who) {
     ResetHeapPeak();
     const int64_t before = HeapBytesInUse();
-    const Decoded decoded = kDecoders[who](picture);
+    const Decoded decoded = Decode(contenders[who], picture);
     results.Of[who].PeakHeapBytes = HeapPeak() - before;
-    results.Of[who].Correct = !kMakesBitmap[who] || decoded.Pixels(bytes) == expected;
+    results.Of[who].Correct =
+        !MakesBitmap(contenders[who].Kind) || decoded.Pixels(bytes) == expected;
   }
 }
 
-void Measure(benchmark::State& state, const BenchPicture& picture, Contender who,
-             const Measurement& checked) {
-  if (!checked.Correct) {
-    state.SkipWithError("its bitmap differs from GetPicture's");
-    return;
+void Measure(const std::vector<Contender>& contenders, const BenchPicture& picture, double seconds,
+             PictureResults& results) {
+  std::vector<Call> calls;
+  std::vector<size_t> timed;
+  for (size_t who = 0; who < contenders.size(); ++who) {
+    if (!results.Of[who].Correct) continue;
+    calls.push_back([&contenders, &picture, who] { Decode(contenders[who], picture); });
+    timed.push_back(who);
   }
-  for (auto _ : state) {
-    const Decoded decoded = kDecoders[who](picture);
-    benchmark::DoNotOptimize(&decoded);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PixelDataBytes(picture.Shape)));
+  const std::vector<Timings> timings = TimeInRounds(calls, seconds);
+  for (size_t i = 0; i < timed.size(); ++i) results.Of[timed[i]].Time = timings[i];
+  ChooseLoopSet(BestLoopSet());
 }
 
-// Shows runs as usual and keeps each one's median time per picture.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  Collector(std::vector<PictureResults>& results, PendingByName pending)
-      : Results_(results), Pending_(std::move(pending)) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != kMedian) continue;
-      const Pending& which = Pending_.at(run.run_name.function_name);
-      Measurement& measured = Results_[which.Picture].Of[which.Who];
-      measured.Ran = !run.error_occurred;
-      measured.Seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+void ShowResults(const std::vector<Contender>& contenders, const PictureResults& results) {
+  const Timings& floor = results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time;
+  std::printf("%s (%zu rounds)\n", PictureName(results.Shape).c_str(), floor.Seconds.size());
+  for (size_t who = 0; who < contenders.size(); ++who) {
+    const Measurement& measured = results.Of[who];
+    if (measured.Time.Seconds.empty()) {
+      std::printf("  %-45s bitmap differs\n", contenders[who].Name().c_str());
+      continue;
     }
+    std::printf("  %-45s %9.3f ms  %5.2f x floor  %5.2f by the wall clock\n",
+                contenders[who].Name().c_str(), MedianSeconds(measured.Time) * 1e3,
+                MedianRatio(measured.Time, floor), MedianWallRatio(measured.Time, floor));
   }
-
- private:
-  std::vector<PictureResults>& Results_;
-  PendingByName Pending_;
-};
+  std::fflush(stdout);
+}
 
 std::string TakeFlag(int& argc, char** argv, const char* flag) {
   for (int i = 1; i < argc; ++i) {
@@ -107,7 +150,14 @@ std::string TakeFlag(int& argc, char** argv, const char* flag) {
   return std::string();
 }
 
-std::string Machine() {
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load = "unknown";
+  loadavg >> load;
+  return load;
+}
+
+std::string Machine(const std::string& loadAtStart) {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
   std::string model = "an unknown processor";
@@ -117,51 +167,47 @@ std::string Machine() {
     model = line.substr(line.find(':') + 2);
     ++cores;
   }
-  std::ifstream loadavg("/proc/loadavg");
-  std::string load = "unknown";
-  loadavg >> load;
   return model + ", " + std::to_string(cores) + " cores, Linux, GCC " + __VERSION__ +
-         "; load average " + load + " as it began";
+         ", best sample loops " + LoopSetName(BestLoopSet()) + "; load average " + loadAtStart +
+         " as it began, " + LoadAverage() + " as it ended";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   pm_init(argv[0], 0);
+  FixAllocatorPolicy();
+  const std::string loadAtStart = LoadAverage();
+  const std::string only = TakeFlag(argc, argv, kPicturesFlag);
+  const std::string secondsText = TakeFlag(argc, argv, kSecondsFlag);
   const std::string markdownPath = TakeFlag(argc, argv, kMarkdownFlag);
   const std::string chartDataPath = TakeFlag(argc, argv, kChartDataFlag);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (argc > 1) {
+    std::cerr << "usage: brindle_bench [--pictures=TEXT] [--seconds=S] [--markdown=FILE] "
+                 "[--chart-data=FILE]\n";
+    return 2;
+  }
+  const double seconds = secondsText.empty() ? kDefaultSeconds : std::stod(secondsText);
 
-  std::vector<std::unique_ptr<BenchPicture>> pictures;
+  const std::vector<Contender> contenders = Contenders();
   std::vector<PictureResults> results;
-  PendingByName pending;
   for (const PictureShape& shape : kPictures) {
-    pictures.push_back(std::make_unique<BenchPicture>(shape));
-    results.push_back(PictureResults{shape, pictures.back()->File.size(), {}});
-    CheckOnce(*pictures.back(), results.back());
-    for (int who = 0; who < kContenderCount; ++who) {
-      const Contender contender = static_cast<Contender>(who);
-      const std::string name = std::string(kContenderNames[who]) + "/" + PictureName(shape);
-      pending[name] = {results.size() - 1, contender};
-      benchmark::RegisterBenchmark(name.c_str(), Measure, std::cref(*pictures.back()), contender,
-                                   results.back().Of[who])
-          ->UseRealTime()
-          ->MinTime(kMinimumSeconds)
-          ->Repetitions(kRepetitions)
-          ->ReportAggregatesOnly(true);
-    }
+    if (PictureName(shape).find(only) == std::string::npos) continue;
+    const BenchPicture picture(shape);
+    results.push_back(PictureResults{shape, picture.File.size(), {}});
+    results.back().Of.resize(contenders.size());
+    CheckOnce(contenders, picture, results.back());
+    Measure(contenders, picture, seconds, results.back());
+    ShowResults(contenders, results.back());
   }
 
-  Collector collector(results, pending);
-  benchmark::RunSpecifiedBenchmarks(&collector);
   if (!markdownPath.empty()) {
     std::ofstream markdown(markdownPath);
-    WriteMarkdown(markdown, results, Machine());
+    WriteMarkdown(markdown, contenders, results, Machine(loadAtStart));
   }
   if (!chartDataPath.empty()) {
     std::ofstream chartData(chartDataPath);
-    WriteChartData(chartData, results);
+    WriteChartData(chartData, contenders, results);
   }
   return 0;
 }

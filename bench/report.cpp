@@ -2,21 +2,20 @@
 
 #include <cstdio>
 
-const char* const kContenderNames[kContenderCount] = {
-    "GetPicture, memory input",
-    "GetPicture, file input",
-    "floor: memcpy into a fresh bitmap",
-    "floor for files: read file + memcpy",
-    "stb_image (libstb-dev) + conversion",
-    "libnetpbm (libnetpbm-dev) + conversion",
-};
-
 namespace {
 
 constexpr unsigned kLargestByteMax = 255;
+constexpr size_t kSmallPixels = 640 * 480;
 constexpr size_t kGoalPixels = 1920 * 1080;
-constexpr double kCopyFactor = 1.25;
-constexpr double kScaledFactor = 2.0;
+
+// The goals, as times over the floor's.
+constexpr double kLargeCopyLimit = 1.10;  // maximum 255, 1920x1080 and larger
+constexpr double kSmallCopyLimit = 1.25;  // maximum 255, 640x480
+constexpr double kFileLimit = 1.10;       // over the floor for files
+constexpr double kWordLimit = 1.5;        // two-byte samples, 1920x1080
+constexpr double kScaledLimit = 1.25;     // one-byte samples below 255, 1920x1080
+constexpr double kSse2Limit = 2.0;        // the SSE2 loops, maximum 255, 1920x1080 and larger
+
 // What the three blocks may hold beyond file and bitmap: the 44-byte header
 // block, the stand-in's block headers and the allocator's page rounding.
 constexpr int64_t kBookkeepingBytes = 16 * 1024;
@@ -36,8 +35,11 @@ std::string ByteSize(double bytes) {
                            : Format("%.1f MiB", bytes / kMebibyte);
 }
 
+size_t Pixels(const PictureShape& shape) { return size_t{shape.Width} * shape.Height; }
+
 double Throughput(const PictureResults& results, const Measurement& measurement) {
-  return static_cast<double>(PixelDataBytes(results.Shape)) / measurement.Seconds / kGigabyte;
+  return static_cast<double>(PixelDataBytes(results.Shape)) / MedianSeconds(measurement.Time) /
+         kGigabyte;
 }
 
 struct Verdict {
@@ -45,47 +47,77 @@ struct Verdict {
   std::string Outcome;
 };
 
-Verdict RatioGoal(const char* goal, double ratio, double limit) {
+Verdict RatioGoal(const std::string& goal, double ratio, double limit) {
   return {goal, Format(ratio <= limit ? "met (%.2f)" : "**missed** (%.2f)", ratio)};
 }
 
-Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) {
-  const int64_t allowed =
-      static_cast<int64_t>(results.FileBytes + BitmapBytes(results.Shape)) + kBookkeepingBytes;
-  const std::string over = Format(
-      "%+.0f bytes", static_cast<double>(measurement.PeakHeapBytes) -
-                         static_cast<double>(results.FileBytes + BitmapBytes(results.Shape)));
-  return {"peak ≤ file + bitmap",
-          (measurement.PeakHeapBytes <= allowed ? "met (" : "**missed** (") + over + ")"};
+Verdict FloorGoal(double ratio, double limit) {
+  return RatioGoal(Format("≤ %.2f × floor", limit), ratio, limit);
 }
 
-// Rows left out by a benchmark filter are not reported; a contender that
-// was not timed because its bitmap is wrong is.
-bool Reported(const Measurement& measurement) { return measurement.Ran || !measurement.Correct; }
+Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) {
+  const int64_t needed = static_cast<int64_t>(results.FileBytes + BitmapBytes(results.Shape));
+  const std::string over =
+      Format("%+.0f bytes", static_cast<double>(measurement.PeakHeapBytes - needed));
+  return {"peak ≤ file + bitmap",
+          (measurement.PeakHeapBytes <= needed + kBookkeepingBytes ? "met (" : "**missed** (") +
+              over + ")"};
+}
 
-std::vector<Verdict> Verdicts(const PictureResults& results, Contender contender) {
-  const Measurement& measured = results.Of[contender];
-  if (!measured.Correct) return {{"bitmap equals GetPicture's", "**missed**"}};
+// How many times as long the other two decoders take, each in its own rounds.
+Verdict FasterGoal(const std::vector<Contender>& contenders, const PictureResults& results,
+                   const Measurement& measured) {
+  const Timings& stb = results.Of[IndexOf(contenders, ContenderKind::kStbImage)].Time;
+  const Timings& netpbm = results.Of[IndexOf(contenders, ContenderKind::kNetpbm)].Time;
+  const double stbRatio = MedianRatio(stb, measured.Time);
+  const double netpbmRatio = MedianRatio(netpbm, measured.Time);
+  const bool met = stbRatio > 1 && netpbmRatio > 1;
+  return {"faster than stb_image and libnetpbm", (met ? "met (" : "**missed** (") +
+                                                     Format("%.2f", stbRatio) + " and " +
+                                                     Format("%.2f", netpbmRatio) + " × its time)"};
+}
+
+std::vector<Verdict> MemoryInputVerdicts(const std::vector<Contender>& contenders,
+                                         const PictureResults& results, size_t who) {
+  const LoopSet loops = contenders[who].Loops;
+  if (loops == LoopSet::Portable) return {};
+  const Measurement& measured = results.Of[who];
   const PictureShape& shape = results.Shape;
-  if (size_t{shape.Width} * shape.Height < kGoalPixels) return {};
-  const double memory = results.Of[kGetPictureMemory].Seconds;
-  if (shape.MaxValue != kLargestByteMax) {
-    if (contender != kGetPictureMemory) return {};
-    return {RatioGoal("≤ 2 × floor", memory / results.Of[kFloor].Seconds, kScaledFactor)};
+  const double floor =
+      MedianRatio(measured.Time, results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time);
+  std::vector<Verdict> verdicts;
+  if (shape.MaxValue == kLargestByteMax) {
+    if (Pixels(shape) >= kGoalPixels) {
+      verdicts.push_back(FloorGoal(floor, loops == LoopSet::Sse2 ? kSse2Limit : kLargeCopyLimit));
+    } else if (Pixels(shape) == kSmallPixels && loops != LoopSet::Sse2) {
+      verdicts.push_back(FloorGoal(floor, kSmallCopyLimit));
+    }
+  } else if (Pixels(shape) == kGoalPixels && loops != LoopSet::Sse2) {
+    verdicts.push_back(FloorGoal(floor, SampleBytes(shape) == 2 ? kWordLimit : kScaledLimit));
   }
-  switch (contender) {
-    case kGetPictureMemory:
-      return {RatioGoal("≤ 1.25 × floor", memory / results.Of[kFloor].Seconds, kCopyFactor)};
-    case kGetPictureFile:
-      return {RatioGoal("≤ 1.25 × floor for files",
-                        measured.Seconds / results.Of[kFileFloor].Seconds, kCopyFactor),
-              PeakGoal(results, measured)};
-    case kStbImage:
-    case kNetpbm:
-      return {{"slower than GetPicture, memory input",
-               Format(measured.Seconds > memory ? "met (%.2f × its time)"
-                                                : "**missed** (%.2f × its time)",
-                      measured.Seconds / memory)}};
+  verdicts.push_back(FasterGoal(contenders, results, measured));
+  return verdicts;
+}
+
+std::vector<Verdict> FileInputVerdicts(const std::vector<Contender>& contenders,
+                                       const PictureResults& results, size_t who) {
+  const PictureShape& shape = results.Shape;
+  if (shape.MaxValue != kLargestByteMax || Pixels(shape) < kGoalPixels) return {};
+  const Measurement& measured = results.Of[who];
+  const Timings& fileFloor = results.Of[IndexOf(contenders, ContenderKind::kFileFloor)].Time;
+  return {RatioGoal(Format("≤ %.2f × floor for files", kFileLimit),
+                    MedianRatio(measured.Time, fileFloor), kFileLimit),
+          PeakGoal(results, measured)};
+}
+
+std::vector<Verdict> Verdicts(const std::vector<Contender>& contenders,
+                              const PictureResults& results, size_t who) {
+  if (!results.Of[who].Correct) return {{"bitmap equals GetPicture's", "**missed**"}};
+  switch (contenders[who].Kind) {
+    case ContenderKind::kMemoryInput:
+      return MemoryInputVerdicts(contenders, results, who);
+    case ContenderKind::kFileInput:
+      return FileInputVerdicts(contenders, results, who);
     default:
       return {};
   }
@@ -100,16 +132,20 @@ std::string Joined(const std::vector<Verdict>& verdicts, std::string Verdict::*p
   return text;
 }
 
-void WriteRow(std::ostream& out, const PictureResults& results, Contender contender) {
-  const Measurement& measured = results.Of[contender];
-  const std::vector<Verdict> verdicts = Verdicts(results, contender);
-  out << "| " << PictureName(results.Shape) << " | " << kContenderNames[contender] << " | ";
-  if (measured.Ran) {
-    out << Format("%.3g", measured.Seconds / kMillisecond) << " | "
+// A contender not timed because its bitmap is wrong has no figures.
+void WriteRow(std::ostream& out, const std::vector<Contender>& contenders,
+              const PictureResults& results, size_t who) {
+  const Measurement& measured = results.Of[who];
+  const Timings& floor = results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time;
+  const std::vector<Verdict> verdicts = Verdicts(contenders, results, who);
+  out << "| " << PictureName(results.Shape) << " | " << contenders[who].Name() << " | ";
+  if (!measured.Time.Seconds.empty()) {
+    out << Format("%.3g", MedianSeconds(measured.Time) / kMillisecond) << " | "
         << Format("%.2f", Throughput(results, measured)) << " | "
-        << Format("%.2f", measured.Seconds / results.Of[kFloor].Seconds) << " | ";
+        << Format("%.2f", MedianRatio(measured.Time, floor)) << " | "
+        << Format("%.2f", MedianWallRatio(measured.Time, floor)) << " | ";
   } else {
-    out << "| | | ";
+    out << "| | | | ";
   }
   out << ByteSize(static_cast<double>(measured.PeakHeapBytes)) << " | "
       << Joined(verdicts, &Verdict::Goal) << " | " << Joined(verdicts, &Verdict::Outcome) << " |\n";
@@ -119,14 +155,24 @@ constexpr char kHowMeasured[] = R"(
 ## How it is measured
 
 - Each row is one contender turning one PPM file into a bottom-up BGR bitmap with
-  padded rows. ms is the wall-clock time per picture (the median of five
-  repetitions of at least half a second each), GB/s counts the file's pixel
-  bytes, × floor is the time over the floor's for the same picture, and peak heap is
-  what the contender held from the C library's allocator at the height of one run.
+  padded rows. The contenders of a picture are timed in interleaved rounds: each
+  round runs a batch of calls of every contender in turn (as many calls as take
+  about 20 ms, after one untimed call, in an order of the round's own), so
+  whatever else the machine does at a time weighs on all of them alike, and no
+  contender always follows one that leaves the caches full of other data.
+- ms is the median over the rounds of the benchmark thread's CPU time per call (which
+  counts the kernel's work for it, such as reading the file and giving it fresh
+  pages, but not time it waits while other programs run). × floor is the median over
+  the rounds of the contender's time over the floor's in the same round; the next
+  column gives the same by the wall clock. GB/s counts the file's pixel bytes. Peak
+  heap is what the contender held from the C library's allocator at the height of
+  one call.
 - The pictures are made by the benchmark: samples without pattern, up to the maximum.
 - GetPicture, memory input: the export with input kind 1 over the whole file in
-  memory; file input: input kind 0 with the file in the page cache. Each run
-  includes freeing the two blocks it hands over.
+  memory, once for each set of sample loops this processor runs (named in turn, as
+  a processor without the faster ones would use them); file input: input kind 0
+  with the file in the page cache, with the loops the plug-in chooses here. Each
+  call includes freeing the two blocks it hands over.
 - Floor: a fresh buffer of the bitmap's size, a memcpy of the pixel bytes into it,
   and its release. Two-byte samples fill the buffer before they run out, so only as
   many bytes as the bitmap holds are copied. Floor for files: the whole file read
@@ -146,44 +192,74 @@ constexpr char kHowMeasured[] = R"(
 
 }  // namespace
 
-void WriteMarkdown(std::ostream& out, const std::vector<PictureResults>& results,
-                   const std::string& machine) {
+size_t IndexOf(const std::vector<Contender>& contenders, ContenderKind kind) {
+  size_t i = 0;
+  while (i < contenders.size() && contenders[i].Kind != kind) ++i;
+  return i;
+}
+
+std::string Contender::Name() const {
+  const std::string loops = std::string(", ") + LoopSetName(Loops) + " loops";
+  switch (Kind) {
+    case ContenderKind::kMemoryInput:
+      return "GetPicture, memory input" + loops;
+    case ContenderKind::kFileInput:
+      return "GetPicture, file input" + loops;
+    case ContenderKind::kFloor:
+      return "floor: memcpy into a fresh bitmap";
+    case ContenderKind::kFileFloor:
+      return "floor for files: read file + memcpy";
+    case ContenderKind::kStbImage:
+      return "stb_image (libstb-dev) + conversion";
+    case ContenderKind::kNetpbm:
+      return "libnetpbm (libnetpbm-dev) + conversion";
+  }
+  return std::string();
+}
+
+void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
+                   const std::vector<PictureResults>& results, const std::string& machine) {
   int met = 0;
-  int missed = 0;
+  std::string missed;
+  int missedCount = 0;
   for (const PictureResults& picture : results) {
-    for (int contender = 0; contender < kContenderCount; ++contender) {
-      if (!Reported(picture.Of[contender])) continue;
-      for (const Verdict& verdict : Verdicts(picture, static_cast<Contender>(contender))) {
-        const bool hit = verdict.Outcome.rfind("met", 0) == 0;
-        met += hit;
-        missed += !hit;
+    for (size_t who = 0; who < contenders.size(); ++who) {
+      for (const Verdict& verdict : Verdicts(contenders, picture, who)) {
+        if (verdict.Outcome.rfind("met", 0) == 0) {
+          ++met;
+        } else {
+          ++missedCount;
+          missed += "\n- " + PictureName(picture.Shape) + ", " + contenders[who].Name() + ": " +
+                    verdict.Goal + ", " + verdict.Outcome;
+        }
       }
     }
   }
   out << "# Benchmark\n\n"
       << "Made by `scripts/bench.sh` on " << machine << ".\n\n"
-      << "Goals: " << met << " met, " << missed << " missed. The chart, "
-      << "[benchmark.png](benchmark.png), shows the pictures of maximum 255.\n\n"
-      << "| Picture | Contender | ms | GB/s | × floor | Peak heap | Goal | Result |\n"
-      << "|---|---|--:|--:|--:|--:|---|---|\n";
+      << "Goals: " << met << " met, " << missedCount << " missed." << missed << "\n\n"
+      << "The chart, [benchmark.png](benchmark.png), shows the pictures of maximum 255.\n\n"
+      << "| Picture | Contender | ms | GB/s | × floor | × floor, wall clock | Peak heap | Goal "
+         "| Result |\n"
+      << "|---|---|--:|--:|--:|--:|--:|---|---|\n";
   for (const PictureResults& picture : results) {
-    for (int contender = 0; contender < kContenderCount; ++contender) {
-      if (Reported(picture.Of[contender]))
-        WriteRow(out, picture, static_cast<Contender>(contender));
-    }
+    for (size_t who = 0; who < contenders.size(); ++who) WriteRow(out, contenders, picture, who);
   }
   out << kHowMeasured;
 }
 
-void WriteChartData(std::ostream& out, const std::vector<PictureResults>& results) {
+void WriteChartData(std::ostream& out, const std::vector<Contender>& contenders,
+                    const std::vector<PictureResults>& results) {
   out << "\"pixel bytes\"";
-  for (const char* name : kContenderNames) out << " \"" << name << "\"";
+  for (const Contender& contender : contenders) out << " \"" << contender.Name() << "\"";
   out << "\n";
   for (const PictureResults& picture : results) {
     if (picture.Shape.MaxValue != kLargestByteMax) continue;
     out << PixelDataBytes(picture.Shape);
     for (const Measurement& measured : picture.Of) {
-      out << " " << (measured.Ran ? Format("%.4f", Throughput(picture, measured)) : "NaN");
+      out << " "
+          << (measured.Time.Seconds.empty() ? "NaN"
+                                            : Format("%.4f", Throughput(picture, measured)));
     }
     out << "\n";
   }

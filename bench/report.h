@@ -1,5 +1,5 @@
-// The benchmark's results as a Markdown table with the goals they meet or
-// miss, and as data for the throughput chart.
+// The benchmark's contenders, its results as a Markdown table with the
+// goals they meet or miss, and the data for the throughput chart.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +8,44 @@
 #include <vector>
 
 #include "pictures.h"
+#include "rounds.h"
+#include "sample_loops.h"
 
-// Contenders in the order the report lists them; the goals refer to them.
-enum Contender {
-  kGetPictureMemory,
-  kGetPictureFile,
+enum class ContenderKind {
+  kMemoryInput,  // GetPicture, the file's bytes in memory
+  kFileInput,    // GetPicture, the file by name
   kFloor,
   kFileFloor,
   kStbImage,
   kNetpbm,
-  kContenderCount
 };
 
-extern const char* const kContenderNames[kContenderCount];
+struct Contender {
+  ContenderKind Kind;
+  LoopSet Loops;  // the sample loops GetPicture is timed with
+
+  std::string Name() const;
+};
+
+// The first contender of a kind; every list has one of each but GetPicture's.
+size_t IndexOf(const std::vector<Contender>& contenders, ContenderKind kind);
 
 struct Measurement {
-  bool Ran = false;
   bool Correct = true;  // its bitmap equals GetPicture's (the floors make none)
-  double Seconds = 0;   // per picture
+  Timings Time;
   int64_t PeakHeapBytes = 0;
 };
 
 struct PictureResults {
   PictureShape Shape;
   size_t FileBytes;
-  Measurement Of[kContenderCount];
+  std::vector<Measurement> Of;  // one for each contender, in their order
 };
 
-void WriteMarkdown(std::ostream& out, const std::vector<PictureResults>& results,
-                   const std::string& machine);
+void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
+                   const std::vector<PictureResults>& results, const std::string& machine);
 
 // One line per picture of maximum 255: its pixel bytes, then each
 // contender's throughput in GB/s; a header line names the columns.
-void WriteChartData(std::ostream& out, const std::vector<PictureResults>& results);
+void WriteChartData(std::ostream& out, const std::vector<Contender>& contenders,
+                    const std::vector<PictureResults>& results);

@@ -63,3 +63,12 @@ add_test(NAME module_netpbm_oracle
 add_test(NAME native_brindle_drives_module
   COMMAND ${BRINDLE_NATIVE_BUILD}/brindle about --module ${BRINDLE_MODULE})
 set_tests_properties(native_brindle_drives_module PROPERTIES PASS_REGULAR_EXPRESSION "00IN")
+
+# The real module on emulated processors from a Pentium II to a Haswell: the
+# sample loops each one runs, the native build's bytes, no instruction the
+# processor lacks.
+add_test(NAME module_processor_choice
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module/processor_choice.sh
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:brindle> $<TARGET_FILE:module_transcript>
+    ${BRINDLE_MODULE} ${BRINDLE_NATIVE_BUILD}/brindle ${BRINDLE_NATIVE_BUILD}/module_transcript
+    ${PROJECT_SOURCE_DIR}/cli/samples/brindle.ppm)

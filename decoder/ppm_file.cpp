@@ -135,24 +135,31 @@ void TPPMFile::WriteBitmapHeader(BYTE* header, DWORD imageBytes) const {
   PutDword(header + 20, imageBytes);  // compression 0 (none) and the rest stay zero
 }
 
-// Bottom row first; padding bytes are zero.
+// Bottom row first; padding bytes are zero. Where the input goes on past a
+// row and the bitmap has bytes after it that are written later (its padding,
+// the next row), the row's conversion takes in the few pixels more that the
+// vector loops need to finish it themselves.
 void TPPMFile::WritePixelRows() {
   const SampleConverter samples(MaxValue);
   const size_t rowBytes = Width * samples.PixelBytes();
   const size_t available = static_cast<size_t>(End - Cursor);
   const size_t padding = Width % 4;
+  const size_t runOn = samples.RunOnPixels(Width);
+  const BYTE* const outEnd = OutCursor + (3 * size_t{Width} + padding) * Height;
 
   for (DWORD row = Height; row-- > 0;) {
     const size_t rowStart = row * rowBytes;
     if (rowBytes <= available && rowStart <= available - rowBytes) {
-      samples.ConvertPixels(Cursor + rowStart, OutCursor, Width);
+      const bool room = available - rowStart - rowBytes >= runOn * samples.PixelBytes() &&
+                        static_cast<size_t>(outEnd - OutCursor) - 3 * Width >= 3 * runOn;
+      samples.ConvertPixels(Cursor + rowStart, OutCursor, room ? Width + runOn : Width);
       OutCursor += 3 * Width;
     } else if (rowStart < available) {
       WriteShortRow(samples, Cursor + rowStart, available - rowStart);
     } else {
       WriteShortRow(samples, Cursor, 0);
     }
-    std::memset(OutCursor, 0, padding);
+    if (padding != 0) std::memset(OutCursor, 0, padding);  // no library call a row for nothing
     OutCursor += padding;
   }
 }

@@ -6,17 +6,41 @@
 
 #include "platform.h"
 
+// One-byte samples in 16-bit lanes: the bitmap byte of any sample s up to
+// the maximum is ((s << 8 | Offset) * Multiplier) >> (16 + Shift), the
+// high half of a 16-bit product shifted, which vector loops work out for
+// many samples at once.
+struct ByteMultiply {
+  WORD Multiplier;
+  BYTE Offset;
+  BYTE Shift;
+};
+
 // What converting one picture's samples needs, worked out once per picture.
 struct SampleScale {
   DWORD MaxValue;
   // One-byte samples: the bitmap byte for every sample value.
   BYTE ByteTable[256];
-  // One-byte samples in 16-bit lanes: floor(n / MaxValue) for any 16-bit n
-  // is (t + ((n - t) >> Shift1)) >> Shift2 with t = (n * Multiplier) >> 16.
-  WORD Multiplier;
-  int Shift1;
-  int Shift2;
+  ByteMultiply Multiply;  // one-byte samples
+  // Two-byte samples: floor(n / MaxValue) = (n * WordMultiplier) >> WordShift
+  // for every n a sample gives (one 32-bit multiply to 64 bits).
+  DWORD WordMultiplier;
+  int WordShift;
 };
+
+// Two-byte maxima up to this one scale in single-precision floats directly,
+// as s * (255 / max) + 1/2 + kWordRoundingNudge truncated: the roundings on
+// the way stay below the nudge, and the nudge below the gap between any
+// quotient short of a whole number and that number (worked out for every
+// sample of every maximum; the largest maximum it holds for). Larger maxima
+// need the remainder to tell an overshoot.
+constexpr DWORD kDirectWordMaxLimit = 14418;
+constexpr float kWordRoundingNudge = 1e-5f;
+
+// Vector loops convert pixels in chunks of five, and only chunks that a
+// further pixel follows, as each reads and writes a byte past its own; the
+// pixels after the last such chunk are the portable loops'.
+constexpr size_t kVectorChunkPixels = 5;
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
@@ -26,7 +50,46 @@ struct ConvertLoops {
   ConvertLoop ScaleWords;  // two-byte big-endian samples, maximum 256 to 65535
 };
 
+// The sets of loops, each needing more of the processor than the one before
+// and faster where it has that: SSE2 (shifts and masks), SSSE3 (byte
+// shuffles) and AVX2 (byte shuffles in wider vectors). A processor that
+// runs one set runs every set before it.
+enum class LoopSet { Portable, Sse2, Ssse3, Avx2 };
+constexpr LoopSet kLoopSets[] = {LoopSet::Portable, LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2};
+
+// "Portable", "SSE2", "SSSE3", "AVX2".
+const char* LoopSetName(LoopSet set);
+
+// The loops of a set, or null where this build has none for it.
+const ConvertLoops* LoopsOf(LoopSet set);
+
+// The best set this processor runs, asked of the processor itself.
+LoopSet BestLoopSet();
+
+// Whether this build has the set and this processor runs it.
+bool ProcessorRuns(LoopSet set);
+
 extern const ConvertLoops kPortableLoops;
 
-// The vector loops this processor runs, or null where it has none.
-const ConvertLoops* VectorLoops();
+#if defined(__i386__) || defined(__x86_64__)
+extern const ConvertLoops kSse2Loops;
+extern const ConvertLoops kSsse3Loops;
+extern const ConvertLoops kAvx2Loops;
+
+// The SSSE3 loops, which the AVX2 set takes where they are as fast or faster:
+// where storing limits the loop, or the work per sample is light.
+void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
+void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
+void ScaleWordsBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
+
+// Vector loops name their instruction set on each function, so the build
+// needs no flags for it and no other code can come to use it. A 32-bit
+// Windows caller keeps the stack only 4-byte aligned, while vector spills
+// need more: the functions the portable code calls realign it.
+#if defined(__i386__)
+#define VECTOR_ENTRY(isa) __attribute__((target(isa), force_align_arg_pointer))
+#else
+#define VECTOR_ENTRY(isa) __attribute__((target(isa)))
+#endif
+#define VECTOR_HELPER(isa) __attribute__((target(isa))) inline
+#endif

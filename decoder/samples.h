@@ -8,13 +8,18 @@
 // Two-byte samples make the widest input pixel.
 constexpr size_t kLargestPixelBytes = 6;
 
+// The loops pictures are converted with: the best set this processor runs,
+// asked once, unless ChooseLoopSet named another.
+LoopSet ChosenLoopSet();
+
+// Names the set pictures are converted with from now on, one this processor
+// runs; the benchmark times each in turn.
+void ChooseLoopSet(LoopSet set);
+
 class SampleConverter {
  public:
-  // Fastest: vector loops where the processor has them, else the portable
-  // ones. Portable: the portable loops alone, which tests hold the others to.
-  enum class Loops { Fastest, Portable };
-
-  explicit SampleConverter(DWORD maxValue, Loops loops = Loops::Fastest);
+  // Tests name each set the processor runs and hold it to the portable loops.
+  explicit SampleConverter(DWORD maxValue, LoopSet loops = ChosenLoopSet());
 
   // Input bytes of one sample: 2 for a maximum from 256 to 65535, else 1.
   size_t SampleBytes() const { return SampleBytes_; }
@@ -25,8 +30,17 @@ class SampleConverter {
     Convert_(in, out, pixels, Scale_);
   }
 
+  // The pixels a row of this many needs converted after it so that the
+  // vector loops finish it themselves, leaving the portable loops only a
+  // pixel beyond it; 0 where the loops are the portable ones.
+  size_t RunOnPixels(size_t pixels) const {
+    return Vector_ ? (kVectorChunkPixels - pixels % kVectorChunkPixels) % kVectorChunkPixels + 1
+                   : 0;
+  }
+
  private:
   SampleScale Scale_;
   size_t SampleBytes_;
   ConvertLoop Convert_;
+  bool Vector_;
 };

@@ -124,10 +124,12 @@ PLATFORM_API const char* PlatformFailedCall(void) { return failedCall.load(); }
 
 PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (InjectedFailure("GlobalAlloc") || bytes > kLargestBlock) return nullptr;
-  void* memory = std::malloc(sizeof(Block) + bytes);
+  // A zero-filled block comes zeroed from the allocator, which takes large
+  // ones from fresh pages that are zero already, as Windows does.
+  void* memory = (flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, sizeof(Block) + bytes)
+                                              : std::malloc(sizeof(Block) + bytes);
   if (memory == nullptr) return nullptr;
   Block* block = new (memory) Block{kBlockMagic, bytes, {0}};
-  if (flags & GMEM_ZEROINIT) std::memset(block->Bytes(), 0, bytes);
   ++liveBlocks;
   return block;
 }

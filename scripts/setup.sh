@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static debootstrap
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
   zip

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -29,9 +30,15 @@ TEST_F(PlatformMemory, ZeroByteMovableBlockLocksToNoAddress) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+// Also where the block reuses memory just freed with other bytes in it.
 TEST_F(PlatformMemory, ZeroInitFillsWithZeros) {
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
-  EXPECT_EQ(BlockBytes(block), std::string(100, '\0'));
+  constexpr SIZE_T kSize = 100;
+  const HGLOBAL used = GlobalAlloc(GMEM_MOVEABLE, kSize);
+  std::memset(GlobalLock(used), 0xA5, kSize);
+  GlobalUnlock(used);
+  GlobalFree(used);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kSize);
+  EXPECT_EQ(BlockBytes(block), std::string(kSize, '\0'));
   GlobalFree(block);
 }
 

@@ -1,16 +1,21 @@
-// The vector sample loops against the portable ones: every kind of maximum,
-// every row width up to several blocks with all tails, every sample value.
+// Each set of vector sample loops against the portable ones: every kind of
+// maximum, every row width up to several blocks with all tails, every sample
+// value. And the set the plug-in chooses against the processor's features,
+// asked apart from it.
 #include "samples.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
+
+// Test parameters print as the set's name.
+void PrintTo(LoopSet loops, std::ostream* out) { *out << LoopSetName(loops); }
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
-using Loops = SampleConverter::Loops;
 
 constexpr BYTE kGuard = 0xA5;
 constexpr size_t kGuardBytes = 64;  // more than one vector store could overrun
@@ -19,7 +24,7 @@ constexpr size_t kWidestRow = 80;   // five blocks of 16 pixels and every tail
 // Converts pixels with the given loops into a buffer that ends in guard
 // bytes. The input is exactly as long as the pixels need, so a read past it
 // shows up under AddressSanitizer.
-Bytes Convert(Loops loops, DWORD maxValue, const Bytes& in, size_t pixels) {
+Bytes Convert(LoopSet loops, DWORD maxValue, const Bytes& in, size_t pixels) {
   const SampleConverter converter(maxValue, loops);
   const Bytes input(in.begin(), in.begin() + pixels * converter.PixelBytes());
   Bytes out(3 * pixels + kGuardBytes, kGuard);
@@ -27,10 +32,10 @@ Bytes Convert(Loops loops, DWORD maxValue, const Bytes& in, size_t pixels) {
   return out;
 }
 
-void ExpectSameAsPortable(DWORD maxValue, const Bytes& in, size_t pixels) {
-  const Bytes expected = Convert(Loops::Portable, maxValue, in, pixels);
-  ASSERT_EQ(Convert(Loops::Fastest, maxValue, in, pixels), expected)
-      << "maximum " << maxValue << ", " << pixels << " pixels";
+void ExpectSameAsPortable(LoopSet loops, DWORD maxValue, const Bytes& in, size_t pixels) {
+  const Bytes expected = Convert(LoopSet::Portable, maxValue, in, pixels);
+  ASSERT_EQ(Convert(loops, maxValue, in, pixels), expected)
+      << LoopSetName(loops) << ", maximum " << maxValue << ", " << pixels << " pixels";
   ASSERT_EQ(Bytes(expected.end() - kGuardBytes, expected.end()), Bytes(kGuardBytes, kGuard));
 }
 
@@ -45,11 +50,28 @@ Bytes ScatteredBytes(size_t count) {
   return bytes;
 }
 
-class VectorLoopsTest : public ::testing::TestWithParam<DWORD> {
+constexpr LoopSet kVectorLoopSets[] = {LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2};
+
+// A set this processor lacks is skipped by name, so a run shows what it left
+// out; ChoiceTest below fails where the processor has a set but it is not run.
+void SkipUnlessRun(LoopSet loops) {
+  if (!ProcessorRuns(loops)) GTEST_SKIP() << LoopSetName(loops) << " loops: not on this processor";
+}
+
+std::string SetName(const ::testing::TestParamInfo<LoopSet>& info) {
+  return LoopSetName(info.param);
+}
+
+class VectorLoopsTest : public ::testing::TestWithParam<LoopSet> {
  protected:
-  void SetUp() override {
-    if (VectorLoops() == nullptr) GTEST_SKIP() << "no vector loops on this processor";
-  }
+  void SetUp() override { SkipUnlessRun(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachSet, VectorLoopsTest, ::testing::ValuesIn(kVectorLoopSets), SetName);
+
+class RowWidthTest : public ::testing::TestWithParam<std::tuple<LoopSet, DWORD>> {
+ protected:
+  void SetUp() override { SkipUnlessRun(std::get<0>(GetParam())); }
 };
 
 constexpr DWORD kWordMaxima[] = {256, 257, 1023, 4095, 40000, 65534, 65535};
@@ -57,15 +79,21 @@ constexpr DWORD kWordMaxima[] = {256, 257, 1023, 4095, 40000, 65534, 65535};
 // Taken unchanged (0, 255, above 65535), one-byte scaling (1 to 254) and
 // two-byte scaling (256 to 65535); scattered bytes include samples above
 // every maximum but the largest.
-INSTANTIATE_TEST_SUITE_P(EveryKind, VectorLoopsTest,
-                         ::testing::Values(0u, 255u, 65536u, 0xFFFFFFFFu, 1u, 2u, 3u, 15u, 100u,
-                                           128u, 254u, 256u, 257u, 1023u, 4095u, 40000u, 65534u,
-                                           65535u));
+INSTANTIATE_TEST_SUITE_P(EachSetAndKind, RowWidthTest,
+                         ::testing::Combine(::testing::ValuesIn(kVectorLoopSets),
+                                            ::testing::Values(0u, 255u, 65536u, 0xFFFFFFFFu, 1u, 2u,
+                                                              3u, 15u, 16u, 100u, 128u, 254u, 256u,
+                                                              257u, 1023u, 4095u, 40000u, 65534u,
+                                                              65535u)),
+                         [](const ::testing::TestParamInfo<std::tuple<LoopSet, DWORD>>& info) {
+                           return std::string(LoopSetName(std::get<0>(info.param))) + "_max" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
-TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryRowWidth) {
+TEST_P(RowWidthTest, MatchPortableLoopsAtEveryRowWidth) {
   const Bytes in = ScatteredBytes(6 * kWidestRow);
   for (size_t pixels = 0; pixels <= kWidestRow; ++pixels) {
-    ExpectSameAsPortable(GetParam(), in, pixels);
+    ExpectSameAsPortable(std::get<0>(GetParam()), std::get<1>(GetParam()), in, pixels);
   }
 }
 
@@ -91,7 +119,7 @@ BYTE ExpectedByte(DWORD sample, DWORD maxValue) {
 }
 
 void ExpectPortableLoopsFollowTheRule(DWORD maxValue) {
-  const SampleConverter converter(maxValue, Loops::Portable);
+  const SampleConverter converter(maxValue, LoopSet::Portable);
   const Bytes in = EverySampleValue(converter.SampleBytes());
   const size_t values = size_t{1} << (8 * converter.SampleBytes());
   Bytes out(in.size() / converter.SampleBytes());
@@ -111,16 +139,18 @@ TEST(PortableLoops, FollowTheRuleForEverySample) {
   for (const DWORD maxValue : kWordMaxima) ExpectPortableLoopsFollowTheRule(maxValue);
 }
 
-TEST_F(VectorLoopsTest, MatchPortableLoopsForEveryByteSampleOfEveryByteMaximum) {
+TEST_P(VectorLoopsTest, MatchPortableLoopsForEveryByteSampleOfEveryByteMaximum) {
   const Bytes in = EverySampleValue(1);
   for (DWORD maxValue = 1; maxValue < 255; ++maxValue) {
-    ExpectSameAsPortable(maxValue, in, in.size() / 3);
+    ExpectSameAsPortable(GetParam(), maxValue, in, in.size() / 3);
   }
 }
 
-TEST_F(VectorLoopsTest, MatchPortableLoopsForEveryWordSampleOfWordMaxima) {
+TEST_P(VectorLoopsTest, MatchPortableLoopsForEveryWordSampleOfWordMaxima) {
   const Bytes in = EverySampleValue(2);
-  for (const DWORD maxValue : kWordMaxima) ExpectSameAsPortable(maxValue, in, in.size() / 6);
+  for (const DWORD maxValue : kWordMaxima) {
+    ExpectSameAsPortable(GetParam(), maxValue, in, in.size() / 6);
+  }
 }
 
 // For maximum m, the first sample that rounds to each bitmap value k and
@@ -138,10 +168,32 @@ Bytes RoundingSteps(DWORD maxValue) {
   return bytes;
 }
 
-TEST_F(VectorLoopsTest, MatchPortableLoopsAtEveryRoundingStepOfEveryWordMaximum) {
+TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryRoundingStepOfEveryWordMaximum) {
   for (DWORD maxValue = 256; maxValue <= 65535; ++maxValue) {
     const Bytes in = RoundingSteps(maxValue);
-    ExpectSameAsPortable(maxValue, in, in.size() / 6);
+    ExpectSameAsPortable(GetParam(), maxValue, in, in.size() / 6);
+  }
+}
+
+// The best set by the processor's features, asked through the compiler's
+// own check rather than the plug-in's.
+LoopSet BestSetByCompilerCheck() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return LoopSet::Avx2;
+  if (__builtin_cpu_supports("ssse3")) return LoopSet::Ssse3;
+  if (__builtin_cpu_supports("sse2")) return LoopSet::Sse2;
+#endif
+  return LoopSet::Portable;
+}
+
+// Pictures are converted with the best set the processor has, and every set
+// up to it counts as run (the tests above skip the others).
+TEST(LoopChoice, IsTheBestSetThisProcessorHas) {
+  const LoopSet best = BestSetByCompilerCheck();
+  EXPECT_EQ(LoopSetName(ChosenLoopSet()), std::string(LoopSetName(best)));
+  for (const LoopSet loops : kLoopSets) {
+    EXPECT_EQ(ProcessorRuns(loops), loops <= best) << LoopSetName(loops);
   }
 }
 

@@ -1,0 +1,327 @@
+// 16-byte vector loops for x86 processors without AVX2: SSSE3, whose byte
+// shuffles every x86 processor since about 2006 has, and SSE2 (shifts and
+// masks) for those before it.
+//
+// Pixels go through in chunks of five: 15 bitmap bytes, one vector with a
+// byte to spare. A chunk's vector reads and writes that one byte more, the
+// next pixel's first, which the next chunk or the portable loops then write
+// again; so a chunk goes only where a pixel follows it.
+//
+// What both sets share is marked for SSE2 alone: code marked for SSSE3 may
+// call it, but not the other way round, and nothing that runs in the SSE2
+// set may be compiled for more than SSE2.
+#include "sample_loops.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+
+#include <immintrin.h>
+
+#define SSE2_ENTRY VECTOR_ENTRY("sse2")
+#define SSE2_HELPER VECTOR_HELPER("sse2")
+#define SSSE3_ENTRY VECTOR_ENTRY("ssse3")
+#define SSSE3_HELPER VECTOR_HELPER("ssse3")
+
+namespace {
+
+constexpr size_t kVectorBytes = 16;
+constexpr size_t kChunkPixels = kVectorChunkPixels;
+constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
+constexpr DWORD kFullWordMax = 65535;
+constexpr float kOutputMax = 255;
+
+SSE2_HELPER __m128i Load(const void* from) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(from));
+}
+
+SSE2_HELPER __m128i Mask(const signed char* lanes) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
+SSE2_HELPER void Store(BYTE* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); }
+
+// ---- each pixel's bytes reversed ----
+
+// Byte k of a chunk comes from byte k + 2 where it is a pixel's first byte,
+// from k itself where it is the middle one and from k - 2 where it is the last.
+enum ByteRole { kFirstByte, kMiddleByte, kLastByte, kByteRoles };
+
+struct RoleMasks {
+  alignas(kVectorBytes) signed char Lanes[kByteRoles][kVectorBytes];
+};
+
+constexpr RoleMasks MakeRoleMasks() {
+  RoleMasks masks{};
+  for (size_t lane = 0; lane < kVectorBytes; ++lane) masks.Lanes[lane % 3][lane] = -1;
+  return masks;
+}
+
+constexpr RoleMasks kRoleMasks = MakeRoleMasks();
+
+SSE2_HELPER __m128i ReverseBySse2(__m128i v) {
+  return _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), Mask(kRoleMasks.Lanes[kFirstByte])),
+                   _mm_and_si128(v, Mask(kRoleMasks.Lanes[kMiddleByte]))),
+      _mm_and_si128(_mm_slli_si128(v, 2), Mask(kRoleMasks.Lanes[kLastByte])));
+}
+
+// The spare byte stays where it is.
+alignas(kVectorBytes) constexpr signed char kReverseLanes[kVectorBytes] = {
+    2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
+
+SSSE3_HELPER __m128i ReverseBySsse3(__m128i v) { return _mm_shuffle_epi8(v, Mask(kReverseLanes)); }
+
+// ---- chunks ----
+
+constexpr size_t kChunkBytes = 3 * kChunkPixels;
+constexpr int kChunksUnrolled = 4;  // a loop with one chunk a turn spends half its time counting
+
+// The chunks a pixel follows.
+constexpr size_t ChunksBefore(size_t pixels) {
+  return pixels > 0 ? (pixels - 1) / kChunkPixels : 0;
+}
+
+// Big-endian samples to numbers: the two bytes of every 16-bit lane swapped.
+SSE2_HELPER __m128i WordsBySse2(__m128i bytes) {
+  return _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8));
+}
+
+alignas(kVectorBytes) constexpr signed char kWordOrder[kVectorBytes] = {
+    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+
+SSSE3_HELPER __m128i WordsBySsse3(__m128i bytes) {
+  return _mm_shuffle_epi8(bytes, Mask(kWordOrder));
+}
+
+// The 16 bitmap bytes of the chunk at an input byte, sampleBytes a sample:
+// toBytes takes the 16 samples as bytes, or as numbers in two vectors of
+// 16-bit lanes. One for each set, as each reverses the bytes, and turns
+// big-endian samples to numbers, its own way.
+template <size_t sampleBytes, typename ToBytes>
+SSE2_HELPER __m128i Sse2Chunk(const BYTE* from, const ToBytes& toBytes) {
+  if constexpr (sampleBytes == 1) {
+    return ReverseBySse2(toBytes(Load(from)));
+  } else {
+    return ReverseBySse2(toBytes(WordsBySse2(Load(from)), WordsBySse2(Load(from + kVectorBytes))));
+  }
+}
+
+template <size_t sampleBytes, typename ToBytes>
+SSSE3_HELPER __m128i Ssse3Chunk(const BYTE* from, const ToBytes& toBytes) {
+  if constexpr (sampleBytes == 1) {
+    return ReverseBySsse3(toBytes(Load(from)));
+  } else {
+    return ReverseBySsse3(
+        toBytes(WordsBySsse3(Load(from)), WordsBySsse3(Load(from + kVectorBytes))));
+  }
+}
+
+// Converts the chunks a pixel follows and gives how many pixels it
+// converted: the rest is the portable loops'.
+template <size_t sampleBytes, typename ToBytes>
+SSE2_HELPER size_t Sse2Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
+  const size_t chunks = ChunksBefore(pixels);
+#pragma GCC unroll kChunksUnrolled
+  for (size_t i = 0; i < chunks; ++i) {
+    Store(out + kChunkBytes * i,
+          Sse2Chunk<sampleBytes>(in + sampleBytes * kChunkBytes * i, toBytes));
+  }
+  return chunks * kChunkPixels;
+}
+
+template <size_t sampleBytes, typename ToBytes>
+SSSE3_HELPER size_t Ssse3Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
+  const size_t chunks = ChunksBefore(pixels);
+#pragma GCC unroll kChunksUnrolled
+  for (size_t i = 0; i < chunks; ++i) {
+    Store(out + kChunkBytes * i,
+          Ssse3Chunk<sampleBytes>(in + sampleBytes * kChunkBytes * i, toBytes));
+  }
+  return chunks * kChunkPixels;
+}
+
+// ---- samples taken unchanged ----
+
+struct TakeBytes {
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return samples; }
+};
+
+// ---- one-byte samples ----
+
+// Samples held at max index the first 16 entries of the byte table.
+struct LookUpBytes {
+  __m128i Max;
+  __m128i Table;
+
+  SSSE3_HELPER explicit LookUpBytes(const SampleScale& scale)
+      : Max(_mm_set1_epi8(static_cast<char>(scale.MaxValue))), Table(Load(scale.ByteTable)) {}
+
+  SSSE3_HELPER __m128i operator()(__m128i samples) const {
+    return _mm_shuffle_epi8(Table, _mm_min_epu8(samples, Max));
+  }
+};
+
+// Samples held at max, each with the offset below it in a 16-bit lane, then
+// multiplied and shifted (see ByteMultiply); samples above max thereby come
+// out as 255.
+struct MultiplyBytes {
+  __m128i Max;
+  __m128i Offset;
+  __m128i Multiplier;
+  __m128i Shift;
+
+  SSE2_HELPER explicit MultiplyBytes(const SampleScale& scale)
+      : Max(_mm_set1_epi8(static_cast<char>(scale.MaxValue))),
+        Offset(_mm_set1_epi8(static_cast<char>(scale.Multiply.Offset))),
+        Multiplier(_mm_set1_epi16(static_cast<short>(scale.Multiply.Multiplier))),
+        Shift(_mm_cvtsi32_si128(scale.Multiply.Shift)) {}
+
+  SSE2_HELPER __m128i Scale(__m128i lanes) const {
+    return _mm_srl_epi16(_mm_mulhi_epu16(lanes, Multiplier), Shift);
+  }
+
+  SSE2_HELPER __m128i operator()(__m128i samples) const {
+    const __m128i held = _mm_min_epu8(samples, Max);
+    return _mm_packus_epi16(Scale(_mm_unpacklo_epi8(Offset, held)),
+                            Scale(_mm_unpackhi_epi8(Offset, held)));
+  }
+};
+
+// ---- two-byte samples ----
+
+// The 16 bitmap bytes for 16 samples given as numbers, 8 in each vector.
+// Scale takes 8 samples to their bitmap values in 16-bit lanes.
+template <typename ScaleWords>
+struct WordSamples {
+  ScaleWords Scale;
+
+  SSE2_HELPER __m128i operator()(__m128i first, __m128i second) const {
+    return _mm_packus_epi16(Scale(first), Scale(second));
+  }
+};
+
+// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
+// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
+struct DivideFullWords {
+  SSE2_HELPER __m128i operator()(__m128i samples) const {
+    const __m128i y = _mm_adds_epu16(samples, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(65281))), 8);
+  }
+};
+
+// The smaller of two unsigned 16-bit lanes without SSE4.1: a - (a - b, at least 0).
+SSE2_HELPER __m128i MinWords(__m128i a, __m128i b) {
+  return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+}
+
+// Other maxima in 32-bit lanes, the samples held at max, each half divided
+// by Divide; unpacking and packing back keep them in order.
+template <typename Divide>
+SSE2_HELPER __m128i InWideLanes(__m128i samples, const Divide& divide) {
+  const __m128i held = MinWords(samples, divide.MaxWords);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_packs_epi32(divide.Divide(_mm_unpacklo_epi16(held, zero)),
+                         divide.Divide(_mm_unpackhi_epi16(held, zero)));
+}
+
+// Maxima up to kDirectWordMaxLimit: s * (255 / max) + 1/2, nudged, truncated.
+struct DivideWordsDirectly {
+  __m128i MaxWords;
+  __m128 Factor;
+  __m128 Half;
+
+  SSE2_HELPER explicit DivideWordsDirectly(const SampleScale& scale)
+      : MaxWords(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Factor(_mm_set1_ps(kOutputMax / static_cast<float>(scale.MaxValue))),
+        Half(_mm_set1_ps(0.5f + kWordRoundingNudge)) {}
+
+  SSE2_HELPER __m128i Divide(__m128i samples) const {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), Factor), Half));
+  }
+
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
+};
+
+// Larger maxima: floor((255 * s + max / 2) / max). Every value met is an
+// integer below 2^24, which a float holds exactly. The reciprocal is nudged
+// up, so the quotient it gives is the true one or one more; the exact
+// remainder tells which.
+constexpr double kReciprocalNudge = 1e-6;
+
+struct DivideWords {
+  __m128i MaxWords;
+  __m128 Max;
+  __m128 Half;
+  __m128 Reciprocal;
+
+  SSE2_HELPER explicit DivideWords(const SampleScale& scale)
+      : MaxWords(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Max(_mm_set1_ps(static_cast<float>(scale.MaxValue))),
+        Half(_mm_set1_ps(static_cast<float>(scale.MaxValue / 2))),
+        Reciprocal(_mm_set1_ps(static_cast<float>((1 + kReciprocalNudge) / scale.MaxValue))) {}
+
+  SSE2_HELPER __m128i Divide(__m128i samples) const {
+    const __m128 n =
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), _mm_set1_ps(kOutputMax)), Half);
+    const __m128i estimate = _mm_cvttps_epi32(_mm_mul_ps(n, Reciprocal));
+    const __m128 remainder = _mm_sub_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(estimate), Max));
+    // A true comparison is all ones, which is -1.
+    return _mm_add_epi32(estimate, _mm_castps_si128(_mm_cmplt_ps(remainder, _mm_setzero_ps())));
+  }
+
+  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
+};
+
+// ---- the entries ----
+
+SSE2_ENTRY void Sse2Swap(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  const size_t done = Sse2Chunks<1>(in, out, pixels, TakeBytes());
+  kPortableLoops.Swap(in + 3 * done, out + 3 * done, pixels - done, scale);
+}
+
+SSE2_ENTRY void Sse2ScaleBytes(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  const size_t done = Sse2Chunks<1>(in, out, pixels, MultiplyBytes(scale));
+  kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
+}
+
+SSE2_ENTRY void Sse2ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  const size_t done =
+      scale.MaxValue == kFullWordMax
+          ? Sse2Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Sse2Chunks<2>(in, out, pixels,
+                          WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
+          : Sse2Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+  kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
+}
+
+}  // namespace
+
+SSSE3_ENTRY void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  const size_t done = Ssse3Chunks<1>(in, out, pixels, TakeBytes());
+  kPortableLoops.Swap(in + 3 * done, out + 3 * done, pixels - done, scale);
+}
+
+SSSE3_ENTRY void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels,
+                                   const SampleScale& scale) {
+  const size_t done = scale.MaxValue < kTableMaxLimit
+                          ? Ssse3Chunks<1>(in, out, pixels, LookUpBytes(scale))
+                          : Ssse3Chunks<1>(in, out, pixels, MultiplyBytes(scale));
+  kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
+}
+
+SSSE3_ENTRY void ScaleWordsBySsse3(const BYTE* in, BYTE* out, size_t pixels,
+                                   const SampleScale& scale) {
+  const size_t done =
+      scale.MaxValue == kFullWordMax
+          ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Ssse3Chunks<2>(in, out, pixels,
+                           WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
+          : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+  kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
+}
+
+const ConvertLoops kSse2Loops = {Sse2Swap, Sse2ScaleBytes, Sse2ScaleWords};
+const ConvertLoops kSsse3Loops = {SwapBySsse3, ScaleBytesBySsse3, ScaleWordsBySsse3};
+
+#endif

@@ -73,7 +73,8 @@ BenchPicture::BenchPicture(const PictureShape& shape)
     : Shape(shape),
       File(PpmFile(shape)),
       HeaderBytes(File.size() - PixelDataBytes(shape)),
-      Stored(File) {}
+      Scratch("brindle_bench"),
+      Stored(Scratch.Write("picture.ppm", File)) {}
 
 Decoded::~Decoded() {
   std::free(Heap_);
@@ -107,7 +108,7 @@ Decoded GetPictureFromMemory(const BenchPicture& picture) {
 Decoded GetPictureFromFile(const BenchPicture& picture) {
   HGLOBAL info = nullptr;
   HGLOBAL bits = nullptr;
-  GetPicture(picture.Stored.Path(), 0, kInputFile, &info, &bits, 0, 0);
+  GetPicture(picture.Stored.c_str(), 0, kInputFile, &info, &bits, 0, 0);
   return Decoded(info, bits);
 }
 
@@ -144,7 +145,7 @@ Decoded CopyPixelBytes(const BenchPicture& picture) {
 
 Decoded ReadFileThenCopy(const BenchPicture& picture) {
   size_t size = 0;
-  BYTE* file = ReadWholeFile(picture.Stored.Path(), &size);
+  BYTE* file = ReadWholeFile(picture.Stored.c_str(), &size);
   Decoded copy = CopyPixelBytesFrom(file + picture.HeaderBytes, picture.Shape);
   std::free(file);
   return copy;

@@ -7,6 +7,7 @@
 
 #include "pictures.h"
 #include "platform.h"
+#include "scratch_folder.h"
 
 // A picture in memory and in a file in the page cache.
 struct BenchPicture {
@@ -15,7 +16,8 @@ struct BenchPicture {
   PictureShape Shape;
   std::string File;
   size_t HeaderBytes;
-  TemporaryFile Stored;
+  ScratchFolder Scratch;
+  std::string Stored;  // the file's path
 };
 
 // The pixel block a contender made, freed with the object.

@@ -21,6 +21,7 @@
 #include "pictures.h"
 #include "rounds.h"
 #include "sample_loops.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -116,13 +117,6 @@ double Limit(const PictureShape& shape, Contender who) {
   return SampleBytes(shape) == 2 ? kWordLimit : kScaledLimit;
 }
 
-bool SaveFile(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,23 +135,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSeconds;
-  char directory[MAX_PATH];
-  GetTempPathA(MAX_PATH, directory);
+  const ScratchFolder scratch("module_bench");
+  if (!scratch.Made()) {
+    std::fprintf(stderr, "module_bench: cannot make a scratch folder\n");
+    return 1;
+  }
 
   std::printf("Processor: the module's own check chooses its %s loops.\n\n",
               LoopSetName(BestLoopSet()));
   std::printf("| Picture | Contender | ms | × floor | Goal | Result |\n");
   std::printf("|---|---|--:|--:|---|---|\n");
   for (const PictureShape& shape : kPictures) {
-    const Picture picture{shape, PpmFile(shape),
-                          std::string(directory) + "module_bench_" + std::to_string(shape.Width) +
-                              "x" + std::to_string(shape.Height) + ".ppm"};
-    if (!SaveFile(picture.Path, picture.File)) {
-      std::fprintf(stderr, "module_bench: cannot write %s\n", picture.Path.c_str());
-      return 1;
-    }
+    const std::string file = PpmFile(shape);
+    const Picture picture{shape, file, scratch.Write(PictureName(shape) + ".ppm", file)};
     const std::vector<Timings> timings = TimeInRounds(Calls(getPicture, picture), seconds);
-    DeleteFileA(picture.Path.c_str());
     for (int who = 0; who < kContenders; ++who) {
       const Timings& floor = timings[who == kFileInput ? kFileFloor : kFloor];
       const double ratio = MedianWallRatio(timings[who], floor);

@@ -1,16 +1,10 @@
 #include "pictures.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 
 namespace {
 
 constexpr unsigned kLargestByteMax = 255;
-constexpr char kFileTemplate[] = "brindle-bench-XXXXXX";
 
 }  // namespace
 
@@ -45,15 +39,3 @@ std::string PpmFile(const PictureShape& shape) {
   }
   return file;
 }
-
-TemporaryFile::TemporaryFile(const std::string& contents)
-    : Path_((std::filesystem::temp_directory_path() / kFileTemplate).string()) {
-  const int fd = mkstemp(Path_.data());
-  if (fd < 0) throw std::runtime_error("cannot create " + Path_);
-  const bool written =
-      write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-  close(fd);
-  if (!written) throw std::runtime_error("cannot write " + Path_);
-}
-
-TemporaryFile::~TemporaryFile() { std::remove(Path_.c_str()); }

@@ -22,17 +22,3 @@ size_t BitmapBytes(const PictureShape& shape);  // the pixel block
 // A whole PPM file: header, then samples that vary without pattern up to
 // the maximum.
 std::string PpmFile(const PictureShape& shape);
-
-// A file in the temporary directory, removed with the object.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& contents);
-  ~TemporaryFile();
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const char* Path() const { return Path_.c_str(); }
-
- private:
-  std::string Path_;
-};

@@ -74,7 +74,9 @@ BenchPicture::BenchPicture(const PictureShape& shape)
       File(PpmFile(shape)),
       HeaderBytes(File.size() - PixelDataBytes(shape)),
       Scratch("brindle_bench"),
-      Stored(Scratch.Write("picture.ppm", File)) {}
+      Stored(Scratch.Write("picture.ppm", File)) {
+  if (Stored.empty()) throw std::runtime_error("cannot write the picture's file");
+}
 
 Decoded::~Decoded() {
   std::free(Heap_);

@@ -32,8 +32,8 @@ class Report {
 
   std::ostream& Out() { return Out_; }
   void Fail(const std::string& file, const std::string& problem) {
-    Err_ << kProgramName << ": " << file << ": " << problem << '\n';
-    Failed_ = true;
+    Note(file, problem);
+    MarkFailed();
   }
   void MarkFailed() { Failed_ = true; }
   void Note(const std::string& file, const std::string& note) {

@@ -141,20 +141,15 @@ constexpr KindEntry kOtherKinds[] = {
     {'F', Cause::ColourFloat}, {'f', Cause::GreyscaleFloat},
 };
 
-constexpr BYTE kFirstTextByte = 0x20;  // bytes below it end a line for the plug-in
 constexpr BYTE kLineFeed = '\n';
 constexpr BYTE kCarriageReturn = '\r';
 constexpr BYTE kTab = '\t';
-constexpr BYTE kBlank = ' ';
-constexpr BYTE kCommentMark = '#';
-constexpr size_t kMagicSize = 2;
+constexpr size_t kMagicSize = kMagicBytes - 1;  // "P6" without its line end
 
 // The plug-in's limits, as its header reader counts them: a comment line
 // with its "#" fills at most the comment buffer less its terminator and the
 // line end that must still fit.
 constexpr size_t kLongestCommentLine = kCommentSize - 1;
-constexpr size_t kLongestSizeLine = kLongestDimensionsLine;
-constexpr size_t kLongestMaximumLine = kLongestMaxValueLine;
 
 // Netpbm's limits on a binary PPM.
 constexpr uint64_t kNetpbmLargestMaximum = 65535;
@@ -256,9 +251,9 @@ class PpmHeader {
     const Finding found =
         LineWithoutNumber(at, Cause::BlankLineBeforeMaximum, Cause::CommentBeforeMaximum);
     if (Found(found)) return found;
-    if (LineEnd(at) - at > kLongestMaximumLine) {
+    if (LineEnd(at) - at > kLongestMaxValueLine) {
       if (At(Numbers_[kMaximum].End) == kBlank) return {Cause::BlankAfterMaximum, ""};
-      return {Cause::MaximumLineTooLong, Measure(LineEnd(at) - at, kLongestMaximumLine)};
+      return {Cause::MaximumLineTooLong, Measure(LineEnd(at) - at, kLongestMaxValueLine)};
     }
     return {Cause::Unexplained, ""};
   }
@@ -371,8 +366,8 @@ class PpmHeader {
       return {Cause::SizeOnTwoLines, ""};
     }
     if (Numbers_[kMaximum].Start < end) return {Cause::NumbersOnOneLine, ""};
-    if (end - start > kLongestSizeLine) {
-      return {Cause::SizeLineTooLong, Measure(end - start, kLongestSizeLine)};
+    if (end - start > kLongestDimensionsLine) {
+      return {Cause::SizeLineTooLong, Measure(end - start, kLongestDimensionsLine)};
     }
     const std::string size = std::to_string(width.Value) + " x " + std::to_string(height.Value);
     const uint64_t pixels = Pixels();

@@ -45,17 +45,19 @@ bool Succeeds(const std::vector<std::string>& command) {
          WEXITSTATUS(status) == 0;
 }
 
-bool WineReady(const std::string& script, const std::string& host) {
-  return access(host.c_str(), R_OK) == 0 && Succeeds({kShell, script, "check"});
+bool WineReady() {
+  return access(kWin32Host, R_OK) == 0 && Succeeds({kShell, kWineScript, "check"});
 }
 
 // Returns only when the other build cannot be started.
 void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
+  const bool underWine = WineReady();
   std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
-  if (!WineReady(kWineScript, kWin32Host)) command = {kEmulator, kModuleHost};
+  if (!underWine) command = {kEmulator, kModuleHost};
   command.insert(command.end(), arguments.begin(), arguments.end());
   execvp(command[0].c_str(), Argv(command).data());
-  problem = "cannot run " + command[1] + " (build it with scripts/test.sh)";
+  problem = std::string("cannot run ") + (underWine ? kWin32Host : kModuleHost) +
+            " (build it with scripts/test.sh)";
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 # stand-in platform and drive it; ctest runs them under qemu-i386-static.
 set(BRINDLE_MODULE ${PROJECT_SOURCE_DIR}/build-win32/brindle.spi
     CACHE FILEPATH "The real module that the 32-bit host loads")
-set(BRINDLE_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build
-    CACHE PATH "The native build whose answers the real module must repeat")
 
 # The module calls the stand-in with the 4-byte stack alignment that Windows
 # promises, not the 16 bytes that 32-bit Linux code assumes.
@@ -39,10 +37,9 @@ add_test(NAME module_matches_native
 # brindle, the command-line host, driving the real module. brindle-module
 # runs it under qemu-i386-static, e.g.
 #   build-host32/brindle-module decode picture.ppm picture.bmp
-add_executable(brindle
-  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp cli/diagnosis.cpp
-  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
-target_include_directories(brindle PRIVATE cli decoder)
+include(cli/sources.cmake)
+add_executable(brindle ${BRINDLE_CLI_SOURCES} cli/brindle_main.cpp cli/module_route.cpp)
+target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
 target_link_libraries(brindle PRIVATE brindle_pe_host)
 set_target_properties(brindle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(module_runner ${CMAKE_BINARY_DIR}/brindle-module)

@@ -2,8 +2,6 @@
 # load build-win32/brindle.spi with LoadLibraryA and drive it on a real
 # Windows API implementation, Wine 10 (scripts/wine.sh). ctest runs them
 # through `scripts/wine.sh run`, and compares with the native build.
-set(BRINDLE_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build
-    CACHE PATH "The native build whose answers the real module must repeat")
 set(BRINDLE_WINE ${PROJECT_SOURCE_DIR}/scripts/wine.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${BRINDLE_WINE} run)
 
@@ -16,10 +14,9 @@ add_dependencies(brindle_win32_host brindle_module)
 
 # brindle, the command-line host, as a Windows program: the native brindle
 # hands it every command that names the real module (cli/native_route.cpp).
-add_executable(brindle
-  cli/arguments.cpp cli/bmp_file.cpp cli/brindle_main.cpp cli/commands.cpp cli/diagnosis.cpp
-  cli/module_route.cpp cli/program_path.cpp cli/result_text.cpp cli/whole_file.cpp)
-target_include_directories(brindle PRIVATE cli decoder)
+include(cli/sources.cmake)
+add_executable(brindle ${BRINDLE_CLI_SOURCES} cli/brindle_main.cpp cli/module_route.cpp)
+target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
 target_link_libraries(brindle PRIVATE brindle_win32_host)
 
 if(NOT BRINDLE_TESTS)
@@ -64,6 +61,7 @@ brindle_wine_test(wine_gdi_netpbm)
 
 # Differential fuzzing against the native build (scripts/wine_fuzz.sh).
 add_executable(module_fuzz tests/wine/module_fuzz.cpp)
+target_include_directories(module_fuzz PRIVATE tests/support)
 target_link_libraries(module_fuzz PRIVATE brindle_win32_host)
 add_test(NAME wine_module_fuzz
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine_fuzz.sh ${BRINDLE_NATIVE_BUILD} ${CMAKE_BINARY_DIR})
@@ -72,7 +70,7 @@ brindle_wine_test(wine_module_fuzz)
 # The KERNEL32 calls the plug-in makes, against Wine's; tests/CMakeLists.txt
 # runs the same source against the stand-in.
 add_executable(kernel_calls tests/wine/kernel_calls.cpp)
-target_include_directories(kernel_calls PRIVATE platform tests/support)
+target_include_directories(kernel_calls PRIVATE plugin platform tests/support)
 target_link_options(kernel_calls PRIVATE -static)
 add_test(NAME wine_kernel_calls COMMAND kernel_calls)
 brindle_wine_test(wine_kernel_calls)

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr BYTE kFirstTextByte = 0x20;  // bytes below it are control bytes and end a line
-constexpr char kBlank = ' ';
-constexpr char kCommentMark = '#';
-
 constexpr int32_t kLineBufferSize = 64;
 
 // Past this, ten times the accumulator no longer fits in 64 bits.

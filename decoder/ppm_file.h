@@ -6,6 +6,12 @@
 
 class SampleConverter;
 
+// The header's syntax: bytes below the first text byte are control bytes
+// and end a line.
+constexpr BYTE kFirstTextByte = 0x20;
+constexpr char kBlank = ' ';
+constexpr char kCommentMark = '#';
+
 // The header's line limits: ReadLine counts, and the lengths a line must have.
 constexpr size_t kMagicBytes = 3;  // "P6" and a line feed
 constexpr size_t kCommentSize = 1024;

@@ -63,7 +63,7 @@ const char* LoopSetName(LoopSet set);
 // The loops of a set, or null where this build has none for it.
 const ConvertLoops* LoopsOf(LoopSet set);
 
-// The best set this processor runs, asked of the processor itself.
+// The best set this processor runs, asked of the processor itself, once.
 LoopSet BestLoopSet();
 
 // Whether this build has the set and this processor runs it.

@@ -134,9 +134,7 @@ constexpr std::array<ByteMultiply, kLargestByteMax> kByteMultiplies = ByteMultip
 
 const char* const kLoopSetNames[] = {"Portable", "SSE2", "SSSE3", "AVX2"};
 
-// Asking the processor costs tens of microseconds in a virtual machine, and
-// the answer never changes: it is asked once. Threads that race to ask first
-// store the same answer.
+// A set ChooseLoopSet named, or none: then the best the processor runs.
 constexpr int kNotChosen = -1;
 std::atomic<int> chosenLoopSet{kNotChosen};
 
@@ -149,12 +147,8 @@ const char* LoopSetName(LoopSet set) { return kLoopSetNames[static_cast<int>(set
 bool ProcessorRuns(LoopSet set) { return LoopsOf(set) != nullptr && set <= BestLoopSet(); }
 
 LoopSet ChosenLoopSet() {
-  int chosen = chosenLoopSet.load(std::memory_order_relaxed);
-  if (chosen == kNotChosen) {
-    chosen = static_cast<int>(BestLoopSet());
-    chosenLoopSet.store(chosen, std::memory_order_relaxed);
-  }
-  return static_cast<LoopSet>(chosen);
+  const int chosen = chosenLoopSet.load(std::memory_order_relaxed);
+  return chosen == kNotChosen ? BestLoopSet() : static_cast<LoopSet>(chosen);
 }
 
 void ChooseLoopSet(LoopSet set) {

@@ -6,6 +6,8 @@
 
 #include <cpuid.h>
 
+#include <atomic>
+
 namespace {
 
 constexpr unsigned kXmmAndYmmState = 0x6;  // bits of XCR0 the system must save
@@ -20,15 +22,30 @@ bool HasAvx2(unsigned features) {
   return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
 }
 
-}  // namespace
-
-LoopSet BestLoopSet() {
+LoopSet AskProcessor() {
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return LoopSet::Portable;
   if (HasAvx2(ecx)) return LoopSet::Avx2;
   if ((ecx & bit_SSSE3) != 0) return LoopSet::Ssse3;
   if ((edx & bit_SSE2) != 0) return LoopSet::Sse2;
   return LoopSet::Portable;
+}
+
+// Asking the processor costs tens of microseconds in a virtual machine, and
+// the answer never changes: it is asked once. Threads that race to ask first
+// store the same answer.
+constexpr int kNotAsked = -1;
+std::atomic<int> bestLoopSet{kNotAsked};
+
+}  // namespace
+
+LoopSet BestLoopSet() {
+  int best = bestLoopSet.load(std::memory_order_relaxed);
+  if (best == kNotAsked) {
+    best = static_cast<int>(AskProcessor());
+    bestLoopSet.store(best, std::memory_order_relaxed);
+  }
+  return static_cast<LoopSet>(best);
 }
 
 const ConvertLoops* LoopsOf(LoopSet set) {

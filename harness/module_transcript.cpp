@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr size_t kProbeBufferSize = 2048;  // what viewers hand IsSupported
 constexpr LONG kPictureOffset = 1000;
 constexpr size_t kShownBlockBytes = 64;  // longer blocks are shown by their hash
 constexpr BYTE kHostFill = 0xA5;         // what the host leaves in its records
@@ -188,7 +187,7 @@ class Transcript {
   }
 
   void ProbeAddress(const std::string& label, const std::string& bytes) {
-    std::vector<BYTE> buffer(kProbeBufferSize > bytes.size() ? kProbeBufferSize : bytes.size());
+    std::vector<BYTE> buffer(std::max<size_t>(kHeadBytes, bytes.size()));
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     const UINT_PTR head = reinterpret_cast<UINT_PTR>(buffer.data());
     Print("IsSupported address " + label + " -> " +
@@ -295,7 +294,7 @@ void DrivePicture(Transcript& transcript, const ScratchFolder& files, const Pict
   const std::string file = files.Write(label + ".ppm", bytes);
   const std::string atOffset =
       files.Write(label + ".at-offset",
-                  std::string(kPictureOffset, 'x') + bytes + std::string(kProbeBufferSize, '\0'));
+                  std::string(kPictureOffset, 'x') + bytes + std::string(kHeadBytes, '\0'));
   const LONG size = static_cast<LONG>(bytes.size());
 
   transcript.ProbeAddress(label, bytes);
@@ -343,7 +342,8 @@ void DriveFaults(Transcript& transcript, const ScratchFolder& files) {
   const Picture picture = Ppm(3, 2, 255);
   const std::string& bytes = picture.Bytes;
   const std::string file = files.Write("faults.ppm", bytes);
-  const std::string padded = files.Write("faults-padded.ppm", bytes + std::string(2048, '\0'));
+  const std::string padded =
+      files.Write("faults-padded.ppm", bytes + std::string(kHeadBytes, '\0'));
   const LONG size = static_cast<LONG>(bytes.size());
   transcript.Sweep([&](unsigned long n) { transcript.ProbeHandle("faults", padded, n); });
   transcript.Sweep(

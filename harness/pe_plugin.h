@@ -1,7 +1,5 @@
-// LoadPlugin of the 32-bit Linux host: the real Windows module, loaded by our
-// own PE loader with the stand-in platform as its KERNEL32, stays attached
-// for the program's life. Every call through the table checks that the
-// module removed exactly its own arguments from the stack.
+// The 32-bit Linux host's loader of the real module (pe_plugin.cpp gives its
+// LoadPlugin): our own PE loader, with the stand-in platform as KERNEL32.
 #pragma once
 
 #include <string>

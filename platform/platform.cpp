@@ -63,29 +63,35 @@ constexpr uintptr_t kHandleStep = 4;
 // paths; the plug-in does not.
 constexpr size_t kLongestName = 259;
 
-std::mutex fileTableLock;
-int fileTable[kFileSlots];  // descriptor + 1; 0 marks a free slot
-
-// Which file each slot holds and what its opener let others do with it.
-struct FileSharing {
+// An open file: its descriptor, which file it is and what its opener let
+// others do with it.
+struct FileSlot {
+  int DescriptorPlusOne;  // 0 marks a free slot, so the table starts free
   dev_t Device;
   ino_t Inode;
   DWORD Share;
 };
-FileSharing fileSharing[kFileSlots];
 
-// Every handle of the stand-in reads, so two handles of one file get along
-// only when both share reading, as on Windows. Call with fileTableLock held.
-// Handles that other processes hold are not seen.
-bool SharingViolation(const struct stat& file, DWORD share) {
+std::mutex fileTableLock;
+FileSlot fileTable[kFileSlots];
+
+// A free slot for a new handle on file, or -1 when the table is full or the
+// handle would break another's sharing. Every handle of the stand-in reads,
+// so two handles of one file get along only when both share reading, as on
+// Windows; handles that other processes hold are not seen. Call with
+// fileTableLock held.
+int SlotFor(const struct stat& file, DWORD share) {
+  int free = -1;
   for (int slot = 0; slot < kFileSlots; ++slot) {
-    const FileSharing& other = fileSharing[slot];
-    if (fileTable[slot] != 0 && other.Device == file.st_dev && other.Inode == file.st_ino &&
-        !(other.Share & share & FILE_SHARE_READ)) {
-      return true;
+    const FileSlot& other = fileTable[slot];
+    if (other.DescriptorPlusOne == 0) {
+      if (free < 0) free = slot;
+    } else if (other.Device == file.st_dev && other.Inode == file.st_ino &&
+               !(other.Share & share & FILE_SHARE_READ)) {
+      return -1;
     }
   }
-  return false;
+  return free;
 }
 
 HANDLE HandleOfSlot(int slot) {
@@ -103,7 +109,7 @@ int DescriptorOf(HANDLE handle) {
   const int slot = SlotOfHandle(handle);
   if (slot < 0) return -1;
   std::lock_guard<std::mutex> guard(fileTableLock);
-  return fileTable[slot] - 1;
+  return fileTable[slot].DescriptorPlusOne - 1;
 }
 
 }  // namespace
@@ -182,20 +188,14 @@ PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, L
     return INVALID_HANDLE_VALUE;
   }
   std::lock_guard<std::mutex> guard(fileTableLock);
-  if (SharingViolation(info, share)) {
+  const int slot = SlotFor(info, share);
+  if (slot < 0) {
     close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  for (int slot = 0; slot < kFileSlots; ++slot) {
-    if (fileTable[slot] == 0) {
-      fileTable[slot] = fd + 1;
-      fileSharing[slot] = {info.st_dev, info.st_ino, share};
-      ++liveFiles;
-      return HandleOfSlot(slot);
-    }
-  }
-  close(fd);
-  return INVALID_HANDLE_VALUE;
+  fileTable[slot] = {fd + 1, info.st_dev, info.st_ino, share};
+  ++liveFiles;
+  return HandleOfSlot(slot);
 }
 
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
@@ -248,9 +248,9 @@ PLATFORM_API BOOL WINAPI CloseHandle(HANDLE object) {
   const int slot = SlotOfHandle(object);
   if (slot < 0) return FALSE;
   std::lock_guard<std::mutex> guard(fileTableLock);
-  if (fileTable[slot] == 0) return FALSE;
-  close(fileTable[slot] - 1);
-  fileTable[slot] = 0;
+  if (fileTable[slot].DescriptorPlusOne == 0) return FALSE;
+  close(fileTable[slot].DescriptorPlusOne - 1);
+  fileTable[slot].DescriptorPlusOne = 0;
   --liveFiles;
   return TRUE;
 }

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests, the real module's check, the
 # release and the benchmark need, and the packages named as arguments (for
-# scripts that need more); then the Wine environment that runs the real
-# module on a real Windows API implementation (scripts/wine.sh, built once
-# into a cache outside the tree). Safe to run again: what is present is
-# skipped.
+# scripts that need more). The Wine environment is scripts/wine.sh's, which
+# the scripts that use Wine set up themselves. Safe to run again: what is
+# present is skipped.
 #   usage: setup.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
   libgtest-dev googletest
-  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static debootstrap
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
   zip
   # The writers of the writers matrix (tests/cli/writers_matrix.sh).
@@ -30,4 +29,3 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-bash "$(dirname "$0")/wine.sh" setup

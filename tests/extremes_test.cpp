@@ -1,6 +1,5 @@
 // The extremes: the largest picture the plug-in accepts, the first sizes past
-// its limit, a picture of the largest size cut short, and file names that
-// open nothing.
+// its limit, and a picture of the largest size cut short.
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-// Calls GetPicture with handle variables that hold kHostValue beforehand.
 // The bitmap of bytes that are all there, decoded from memory.
 std::string PixelsOf(const std::string& picture) {
   Decoded decoded(AsSource(picture), static_cast<LONG>(picture.size()), kInputMemory);

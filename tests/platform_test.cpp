@@ -118,11 +118,15 @@ size_t OpenDescriptors() {
 }
 
 TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-  if (limit.rlim_cur < kHandleTableSize + kSpareDescriptors) {
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  const rlimit raised = {before.rlim_max, before.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &raised);
+  struct Restore {
+    const rlimit& Limit;
+    ~Restore() { setrlimit(RLIMIT_NOFILE, &Limit); }
+  } restore{before};
+  if (raised.rlim_cur < kHandleTableSize + kSpareDescriptors) {
     GTEST_SKIP() << "this process may not open " << kHandleTableSize << " files";
   }
   const TempFile file("abc");

@@ -19,7 +19,7 @@ using Bytes = std::vector<BYTE>;
 
 constexpr BYTE kGuard = 0xA5;
 constexpr size_t kGuardBytes = 64;  // more than one vector store could overrun
-constexpr size_t kWidestRow = 80;   // five blocks of 16 pixels and every tail
+constexpr size_t kWidestRow = 80;   // many chunks of five pixels and every tail
 
 // Converts pixels with the given loops into a buffer that ends in guard
 // bytes. The input is exactly as long as the pixels need, so a read past it
@@ -53,7 +53,7 @@ Bytes ScatteredBytes(size_t count) {
 constexpr LoopSet kVectorLoopSets[] = {LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2};
 
 // A set this processor lacks is skipped by name, so a run shows what it left
-// out; ChoiceTest below fails where the processor has a set but it is not run.
+// out; LoopChoice below fails where the processor has a set but it is not run.
 void SkipUnlessRun(LoopSet loops) {
   if (!ProcessorRuns(loops)) GTEST_SKIP() << LoopSetName(loops) << " loops: not on this processor";
 }

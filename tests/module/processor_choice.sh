@@ -19,9 +19,9 @@ native_brindle=$5 native_transcript=$6 sample=$7
 # Each processor with the set it must run.
 processors=(pentium2:Portable pentium3:Portable coreduo:SSE2 core2duo:SSSE3 Haswell:AVX2)
 # name:maximum: one picture for each kind of loop (taken unchanged, one-byte
-# table and division, two-byte shifts and division), wide enough for every
-# block size and a tail.
-pictures=(swap:255 table:15 divide:100 full-words:65535 words:1023)
+# table and multiply, two-byte multiply and division), wide enough for every
+# chunk size and a tail.
+pictures=(swap:255 table:15 divide:100 full-words:65535 words:1023 words-large:40000)
 width=101
 height=6
 
@@ -37,7 +37,6 @@ for picture in "${pictures[@]}"; do
     tail -c $((width * height * 3 * sample_bytes)) "$sample"; } >"$work/$name.ppm"
   "$native_brindle" decode "$work/$name.ppm" "$work/$name.native.bmp" >/dev/null
 done
-"$native_transcript" >"$work/native.txt"
 
 set_seen() {  # qemu log
   local module_code
@@ -62,8 +61,8 @@ for entry in "${processors[@]}"; do
     cmp -s "$work/$name.native.bmp" "$work/$name.$cpu.bmp" ||
       { echo "FAIL: $cpu: the bitmap of $name differs from the native build's"; failures=$((failures + 1)); }
   done
-  "$qemu" -cpu "$cpu" "$host_transcript" "$module" >"$work/module.txt" 2>/dev/null
-  cmp -s "$work/native.txt" "$work/module.txt" ||
+  bash "$(dirname "$0")/compare_transcripts.sh" "$native_transcript" \
+    -- "$qemu" -cpu "$cpu" "$host_transcript" "$module" ||
     { echo "FAIL: $cpu: the transcript differs from the native build's"; failures=$((failures + 1)); }
   seen=$(set_seen "$work/$cpu.log")
   echo "$cpu: $seen loops (expected $expected)"

@@ -37,11 +37,14 @@ class ScratchFolder {
     return (std::filesystem::path(Path_) / name).string();
   }
 
-  // Writes a file of the folder and gives its path.
+  // Writes a file of the folder and gives its path, or an empty one when
+  // the file cannot be written whole.
   std::string Write(const std::string& name, const std::string& bytes) const {
     const std::string path = PathOf(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+    file.close();
+    return file ? path : std::string();
   }
 
   std::string Read(const std::string& name) const {

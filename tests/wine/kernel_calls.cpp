@@ -9,13 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "brindle.h"
 #include "check_table.h"
-#include "platform.h"
 #include "scratch_folder.h"
 
 namespace {
 
-constexpr UINT_PTR kLargestProbeHandle = 0xFFFF;  // what the probe takes for a handle
 constexpr SIZE_T kBeyondA32BitProcess = 0x80000000;
 constexpr char kContents[] = "0123456789";
 constexpr DWORD kContentsSize = sizeof kContents - 1;

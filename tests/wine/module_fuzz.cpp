@@ -18,11 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "plugin_api.h"
+#include "scratch_folder.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr size_t kProbeBytes = 2048;
-constexpr size_t kInfoBytes = 2048;   // what GetPictureInfo reads from a file
 constexpr size_t kHeaderFields = 40;  // the header block's written bytes
 constexpr uint64_t kLargestDecodedBitmap = 16u << 20;
 constexpr int kMostMutationsPerInput = 4;
@@ -154,7 +152,7 @@ class Driver {
   // GetPictureInfo's file input reads them too.
   std::string Answers(const Bytes& bytes) {
     Bytes padded = bytes;
-    padded.resize(std::max(bytes.size(), kInfoBytes));
+    padded.resize(std::max<size_t>(bytes.size(), kHeadBytes));
     std::ofstream(Scratch_, std::ios::binary | std::ios::trunc) << padded;
     const LONG size = static_cast<LONG>(bytes.size());
     std::string line = "probe " + ProbeAddress(bytes) + ProbeHandle();
@@ -179,7 +177,7 @@ class Driver {
 
   std::string ProbeAddress(const Bytes& bytes) const {
     Bytes readable = bytes;
-    readable.resize(std::max(bytes.size(), kProbeBytes));
+    readable.resize(std::max<size_t>(bytes.size(), kHeadBytes));
     return std::to_string(
         Api_.IsSupported("fuzz.ppm", reinterpret_cast<UINT_PTR>(readable.data())));
   }
@@ -241,10 +239,8 @@ int main(int argc, char** argv) {
   Random random(std::strtoull(argv[3], nullptr, 10));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atol(argv[4]));
   const bool timed = std::atol(argv[4]) > 0;
-  const std::string scratch = (std::filesystem::temp_directory_path() /
-                               ("module_fuzz." + std::to_string(std::random_device()())))
-                                  .string();
-  Driver driver(api, scratch);
+  const ScratchFolder scratch("module_fuzz");
+  Driver driver(api, scratch.PathOf("input.ppm"));
   unsigned long done = 0;
   for (; done < count && !seeds.empty(); ++done) {
     if (timed && std::chrono::steady_clock::now() > deadline) break;
@@ -252,7 +248,6 @@ int main(int argc, char** argv) {
     std::printf("%lu %lu:%s %s\n", done, static_cast<unsigned long>(input.size()),
                 Hash(input.data(), input.size()).c_str(), driver.Answers(input).c_str());
   }
-  std::remove(scratch.c_str());
   std::printf("inputs %lu\n", done);
   return 0;
 }

@@ -25,8 +25,6 @@ namespace {
 const char* modulePath = nullptr;  // from the command line
 const HGLOBAL kHostHandle = reinterpret_cast<HGLOBAL>(0x5A5A5A5A);
 constexpr size_t kHeaderBlockSize = 44;
-constexpr size_t kProbeBytes = 2048;
-constexpr size_t kInfoBytes = 2048;
 constexpr uint32_t kCounterAfterLoad = 0xFFFFFFFF;  // -1
 
 PluginApi api;  // the real module, loaded once by main()
@@ -103,10 +101,10 @@ void ProbeHandle() {
     int32_t Verdict;
     DWORD Position;
   } cases[] = {
-      {"picture", picture, 0, 1, kProbeBytes},
-      {"picture at 1000", junk + picture, 1000, 1, 1000 + kProbeBytes},
+      {"picture", picture, 0, 1, kHeadBytes},
+      {"picture at 1000", junk + picture, 1000, 1, 1000 + kHeadBytes},
       {"short picture", Ppm(2, 2), 0, 1, static_cast<DWORD>(Ppm(2, 2).size())},
-      {"junk before the picture", junk + picture, 0, 0, kProbeBytes},
+      {"junk before the picture", junk + picture, 0, 0, kHeadBytes},
       {"handle at the end", picture, static_cast<LONG>(pictureSize), 0, pictureSize},
       {"empty file", "", 0, 0, 0},
   };

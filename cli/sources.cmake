@@ -1,0 +1,13 @@
+# The parts of brindle every build shares; each build adds brindle_main.cpp,
+# its own route to the plug-in (native_route.cpp or module_route.cpp) and
+# its loader.
+set(BRINDLE_CLI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/arguments.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bmp_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diagnosis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/result_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)
+# decoder/ for the header's limits alone, which the diagnosis of a refusal names.
+set(BRINDLE_CLI_INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/decoder)

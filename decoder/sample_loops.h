@@ -77,10 +77,9 @@ extern const ConvertLoops kSsse3Loops;
 extern const ConvertLoops kAvx2Loops;
 
 // The SSSE3 loops, which the AVX2 set takes where they are as fast or faster:
-// where storing limits the loop, or the work per sample is light.
+// where storing limits the loop and the work per sample is light.
 void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
-void ScaleWordsBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
 // Vector loops name their instruction set on each function, so the build
 // needs no flags for it and no other code can come to use it. A 32-bit

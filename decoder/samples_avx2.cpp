@@ -1,9 +1,9 @@
 // Vector loops for x86 processors with AVX2, for samples that take a
 // multiply or a division: pixels go through in pairs of the five-pixel
 // chunks of the 16-byte loops (samples_sse.cpp), one chunk in each 128-bit
-// half of a 32-byte vector. Where storing limits the loop or the work per
-// sample is light (samples taken unchanged, maxima below 16, maximum 65535)
-// the wider vectors gained nothing in the benchmark: the SSSE3 loops serve.
+// half of a 32-byte vector. Where storing limits the loop and the work per
+// sample is light (samples taken unchanged, maxima below 16) the wider
+// vectors gained nothing in the benchmark: the SSSE3 loops serve.
 #include "sample_loops.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -197,11 +197,22 @@ struct DivideWords {
   AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
 };
 
+// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
+// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
+struct DivideFullWords {
+  AVX2_HELPER __m256i operator()(__m256i samples) const {
+    const __m256i y = _mm256_adds_epu16(samples, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(65281))),
+                             8);
+  }
+};
+
 AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
                                 const SampleScale& scale) {
-  if (scale.MaxValue == kFullWordMax) return ScaleWordsBySsse3(in, out, pixels, scale);
   const size_t done =
-      scale.MaxValue <= kDirectWordMaxLimit
+      scale.MaxValue == kFullWordMax
+          ? Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
           ? Chunks<2>(in, out, pixels, WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
           : Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);

@@ -294,6 +294,18 @@ SSE2_ENTRY void Sse2ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const S
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 
+SSSE3_ENTRY void Ssse3ScaleWords(const BYTE* in, BYTE* out, size_t pixels,
+                                 const SampleScale& scale) {
+  const size_t done =
+      scale.MaxValue == kFullWordMax
+          ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
+      : scale.MaxValue <= kDirectWordMaxLimit
+          ? Ssse3Chunks<2>(in, out, pixels,
+                           WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
+          : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+  kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
+}
+
 }  // namespace
 
 SSSE3_ENTRY void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
@@ -309,19 +321,7 @@ SSSE3_ENTRY void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels,
   kPortableLoops.ScaleBytes(in + 3 * done, out + 3 * done, pixels - done, scale);
 }
 
-SSSE3_ENTRY void ScaleWordsBySsse3(const BYTE* in, BYTE* out, size_t pixels,
-                                   const SampleScale& scale) {
-  const size_t done =
-      scale.MaxValue == kFullWordMax
-          ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-      : scale.MaxValue <= kDirectWordMaxLimit
-          ? Ssse3Chunks<2>(in, out, pixels,
-                           WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
-          : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
-  kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
-}
-
 const ConvertLoops kSse2Loops = {Sse2Swap, Sse2ScaleBytes, Sse2ScaleWords};
-const ConvertLoops kSsse3Loops = {SwapBySsse3, ScaleBytesBySsse3, ScaleWordsBySsse3};
+const ConvertLoops kSsse3Loops = {SwapBySsse3, ScaleBytesBySsse3, Ssse3ScaleWords};
 
 #endif

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
 #include "plugin_api.h"
 #include "scratch_folder.h"
 
@@ -51,17 +52,8 @@ std::string Hex(const BYTE* bytes, size_t count) {
   return text;
 }
 
-// FNV-1a, 64 bits: enough to tell two pixel blocks apart.
-std::string Hash(const BYTE* bytes, size_t count) {
-  uint64_t hash = 0xcbf29ce484222325u;
-  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
-  char text[24];
-  std::snprintf(text, sizeof text, "fnv:%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
-
 std::string Shown(const BYTE* bytes, size_t count) {
-  return count <= kShownBlockBytes ? Hex(bytes, count) : Hash(bytes, count);
+  return count <= kShownBlockBytes ? Hex(bytes, count) : "fnv:" + Digest(bytes, count);
 }
 
 void Print(const std::string& line) { std::printf("%s\n", line.c_str()); }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
 #include "plugin_api.h"
 #include "scratch_folder.h"
 
@@ -42,16 +43,6 @@ constexpr char kInterestingBytes[] = {'\0', '\n', '\r', ' ', '\t', '#',    '+',
                                       '-',  '0',  '9',  'P', '6',  '\x7f', '\xff'};
 
 using Bytes = std::string;
-
-// FNV-1a, 64 bits.
-std::string Hash(const void* data, size_t count) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  uint64_t hash = 0xcbf29ce484222325u;
-  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
-  char text[20];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
 
 std::vector<Bytes> ReadSeeds(const std::string& directory) {
   std::vector<std::string> names;
@@ -158,10 +149,11 @@ class Driver {
     std::string line = "probe " + ProbeAddress(bytes) + ProbeHandle();
     PictureInfoRecord record;
     const int32_t info = Info(bytes.data(), size, kInputMemory, record);
-    line += " | info memory " + std::to_string(info) + " " + Hash(&record, sizeof record);
+    line += " | info memory " + std::to_string(info) + " " + Digest(&record, sizeof record);
     PictureInfoRecord fileRecord;
     const int32_t fileInfo = Info(Scratch_.c_str(), 0, kInputFile, fileRecord);
-    line += " | info file " + std::to_string(fileInfo) + " " + Hash(&fileRecord, sizeof fileRecord);
+    line +=
+        " | info file " + std::to_string(fileInfo) + " " + Digest(&fileRecord, sizeof fileRecord);
     if (info == ResultSuccess && BitmapBytes(record) > kLargestDecodedBitmap) {
       return line + " | not decoded";
     }
@@ -208,7 +200,7 @@ class Driver {
   std::string Take(HGLOBAL block, size_t count) const {
     const SIZE_T size = Api_.GlobalSize(block);
     const void* bytes = Api_.GlobalLock(block);
-    const std::string shown = bytes != nullptr ? Hash(bytes, count != 0 ? count : size) : "none";
+    const std::string shown = bytes != nullptr ? Digest(bytes, count != 0 ? count : size) : "none";
     Api_.GlobalUnlock(block);
     Api_.GlobalFree(block);
     return std::to_string(size) + ":" + shown;
@@ -246,7 +238,7 @@ int main(int argc, char** argv) {
     if (timed && std::chrono::steady_clock::now() > deadline) break;
     const Bytes input = done < seeds.size() ? seeds[done] : Mutant(random, seeds);
     std::printf("%lu %lu:%s %s\n", done, static_cast<unsigned long>(input.size()),
-                Hash(input.data(), input.size()).c_str(), driver.Answers(input).c_str());
+                Digest(input.data(), input.size()).c_str(), driver.Answers(input).c_str());
   }
   std::printf("inputs %lu\n", done);
   return 0;

@@ -2,6 +2,7 @@
 // call gave so that two builds' answers can be compared line by line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -37,6 +37,23 @@ struct SampleScale {
 constexpr DWORD kDirectWordMaxLimit = 14418;
 constexpr float kWordRoundingNudge = 1e-5f;
 
+// Larger two-byte maxima: floor((255 * s + max / 2) / max). Every value met
+// is an integer below 2^24, which a float holds exactly. The reciprocal of
+// the maximum is nudged up by this share, so the quotient it gives is the
+// true one or one more; the exact remainder tells which.
+constexpr double kReciprocalNudge = 1e-6;
+
+// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
+// ((s + 128, held at 65535) * 65281) >> 24 for every sample: the high half
+// of a 16-bit product shifted by 8.
+constexpr DWORD kFullWordMax = 65535;
+constexpr short kFullWordOffset = 128;
+constexpr WORD kFullWordMultiplier = 65281;
+constexpr int kFullWordShift = 8;
+
+// One-byte maxima below this one look their bytes up in one 16-byte shuffle.
+constexpr DWORD kTableMaxLimit = 16;
+
 // Vector loops convert pixels in chunks of five, and only chunks that a
 // further pixel follows, as each reads and writes a byte past its own; the
 // pixels after the last such chunk are the portable loops'.

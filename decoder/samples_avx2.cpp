@@ -18,8 +18,6 @@ namespace {
 constexpr size_t kChunkPixels = kVectorChunkPixels;
 constexpr size_t kChunkBytes = 3 * kChunkPixels;
 constexpr int kChunksUnrolled = 2;
-constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
-constexpr DWORD kFullWordMax = 65535;
 constexpr float kOutputMax = 255;
 constexpr int kHalvesInOrder = 0xD8;  // 64-bit parts 0, 2, 1, 3
 
@@ -166,12 +164,8 @@ struct DivideWordsDirectly {
   AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
 };
 
-// Larger maxima: floor((255 * s + max / 2) / max). Every value met is an
-// integer below 2^24, which a float holds exactly. The reciprocal is nudged
-// up, so the quotient it gives is the true one or one more; the exact
-// remainder tells which.
-constexpr double kReciprocalNudge = 1e-6;
-
+// Larger maxima: divided by the nudged reciprocal, then checked by the
+// remainder (see kReciprocalNudge).
 struct DivideWords {
   __m256i MaxWords;
   __m256 Max;
@@ -197,13 +191,13 @@ struct DivideWords {
   AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
 };
 
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
+// Maximum 65535 (see kFullWordMax).
 struct DivideFullWords {
   AVX2_HELPER __m256i operator()(__m256i samples) const {
-    const __m256i y = _mm256_adds_epu16(samples, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(65281))),
-                             8);
+    const __m256i y = _mm256_adds_epu16(samples, _mm256_set1_epi16(kFullWordOffset));
+    return _mm256_srli_epi16(
+        _mm256_mulhi_epu16(y, _mm256_set1_epi16(static_cast<short>(kFullWordMultiplier))),
+        kFullWordShift);
   }
 };
 

@@ -25,8 +25,6 @@ namespace {
 
 constexpr size_t kVectorBytes = 16;
 constexpr size_t kChunkPixels = kVectorChunkPixels;
-constexpr DWORD kTableMaxLimit = 16;  // maxima below it look their bytes up in one shuffle
-constexpr DWORD kFullWordMax = 65535;
 constexpr float kOutputMax = 255;
 
 SSE2_HELPER __m128i Load(const void* from) {
@@ -199,12 +197,13 @@ struct WordSamples {
   }
 };
 
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, held at 65535) * 65281) >> 24 for every sample.
+// Maximum 65535 (see kFullWordMax).
 struct DivideFullWords {
   SSE2_HELPER __m128i operator()(__m128i samples) const {
-    const __m128i y = _mm_adds_epu16(samples, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(65281))), 8);
+    const __m128i y = _mm_adds_epu16(samples, _mm_set1_epi16(kFullWordOffset));
+    return _mm_srli_epi16(
+        _mm_mulhi_epu16(y, _mm_set1_epi16(static_cast<short>(kFullWordMultiplier))),
+        kFullWordShift);
   }
 };
 
@@ -241,12 +240,8 @@ struct DivideWordsDirectly {
   SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
 };
 
-// Larger maxima: floor((255 * s + max / 2) / max). Every value met is an
-// integer below 2^24, which a float holds exactly. The reciprocal is nudged
-// up, so the quotient it gives is the true one or one more; the exact
-// remainder tells which.
-constexpr double kReciprocalNudge = 1e-6;
-
+// Larger maxima: divided by the nudged reciprocal, then checked by the
+// remainder (see kReciprocalNudge).
 struct DivideWords {
   __m128i MaxWords;
   __m128 Max;

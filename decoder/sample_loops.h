@@ -58,6 +58,15 @@ constexpr DWORD kTableMaxLimit = 16;
 // further pixel follows, as each reads and writes a byte past its own; the
 // pixels after the last such chunk are the portable loops'.
 constexpr size_t kVectorChunkPixels = 5;
+constexpr size_t kVectorChunkBytes = 3 * kVectorChunkPixels;
+
+// The chunks of a row of this many pixels that a further pixel follows.
+constexpr size_t VectorChunksBefore(size_t pixels) {
+  return pixels > 0 ? (pixels - 1) / kVectorChunkPixels : 0;
+}
+
+// The largest bitmap sample.
+constexpr DWORD kOutputMax = 255;
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
@@ -92,6 +101,14 @@ extern const ConvertLoops kPortableLoops;
 extern const ConvertLoops kSse2Loops;
 extern const ConvertLoops kSsse3Loops;
 extern const ConvertLoops kAvx2Loops;
+
+// Byte shuffles of a 16-byte chunk: each pixel's bytes reversed, the spare
+// byte kept; and the two bytes of every 16-bit lane swapped, which turns
+// big-endian samples into numbers.
+alignas(16) inline constexpr signed char kReverseLanes[16] = {2, 1,  0,  5, 4,  3,  8,  7,
+                                                              6, 11, 10, 9, 14, 13, 12, 15};
+alignas(16) inline constexpr signed char kWordOrder[16] = {1, 0, 3,  2,  5,  4,  7,  6,
+                                                           9, 8, 11, 10, 13, 12, 15, 14};
 
 // The SSSE3 loops, which the AVX2 set takes where they are as fast or faster:
 // where storing limits the loop and the work per sample is light.

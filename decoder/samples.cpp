@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr DWORD kOutputMax = 255;
 constexpr DWORD kLargestByteMax = 255;
 constexpr DWORD kLargestWordMax = 65535;
 constexpr int kWordBits = 16;

@@ -16,9 +16,8 @@
 namespace {
 
 constexpr size_t kChunkPixels = kVectorChunkPixels;
-constexpr size_t kChunkBytes = 3 * kChunkPixels;
+constexpr size_t kChunkBytes = kVectorChunkBytes;
 constexpr int kChunksUnrolled = 2;
-constexpr float kOutputMax = 255;
 constexpr int kHalvesInOrder = 0xD8;  // 64-bit parts 0, 2, 1, 3
 
 AVX2_HELPER __m128i Load(const void* from) {
@@ -34,23 +33,19 @@ AVX2_HELPER __m256i LoadWide(const BYTE* from) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
 }
 
-// Each pixel's bytes reversed in both halves; each half's spare byte stays.
-AVX2_HELPER __m256i Reverse(__m256i v) {
-  const __m256i lanes = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15,  //
-                                         2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
-  return _mm256_shuffle_epi8(v, lanes);
+// A 16-byte shuffle for both 128-bit halves.
+AVX2_HELPER __m256i BothHalves(const signed char* lanes) {
+  return _mm256_broadcastsi128_si256(Load(lanes));
 }
+
+// Each pixel's bytes reversed in both halves; each half's spare byte stays.
+AVX2_HELPER __m256i Reverse(__m256i v) { return _mm256_shuffle_epi8(v, BothHalves(kReverseLanes)); }
 
 // The low half to out, then the high half a chunk further on, over the low
 // half's spare byte.
 AVX2_HELPER void StoreHalves(BYTE* out, __m256i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(v));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kChunkBytes), _mm256_extracti128_si256(v, 1));
-}
-
-// The chunks a pixel follows.
-constexpr size_t ChunksBefore(size_t pixels) {
-  return pixels > 0 ? (pixels - 1) / kChunkPixels : 0;
 }
 
 // Converts the chunks a pixel follows, two at a time, sampleBytes input
@@ -61,7 +56,7 @@ constexpr size_t ChunksBefore(size_t pixels) {
 template <size_t sampleBytes, typename ToBytes>
 AVX2_HELPER size_t Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
   constexpr size_t kStep = sampleBytes * kChunkBytes;
-  const size_t chunks = ChunksBefore(pixels);
+  const size_t chunks = VectorChunksBefore(pixels);
   const size_t pairs = chunks / 2;
 #pragma GCC unroll kChunksUnrolled
   for (size_t i = 0; i < pairs; ++i) {
@@ -121,9 +116,7 @@ struct WordSamples {
   ScaleWords Scale;
 
   AVX2_HELPER __m256i Words(const BYTE* from) const {
-    const __m256i order = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
-                                           1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    return Scale(_mm256_shuffle_epi8(LoadWide(from), order));
+    return Scale(_mm256_shuffle_epi8(LoadWide(from), BothHalves(kWordOrder)));
   }
 
   // Packing interleaves the 128-bit halves of its inputs; the permutation

@@ -25,7 +25,6 @@ namespace {
 
 constexpr size_t kVectorBytes = 16;
 constexpr size_t kChunkPixels = kVectorChunkPixels;
-constexpr float kOutputMax = 255;
 
 SSE2_HELPER __m128i Load(const void* from) {
   return _mm_loadu_si128(static_cast<const __m128i*>(from));
@@ -62,29 +61,17 @@ SSE2_HELPER __m128i ReverseBySse2(__m128i v) {
       _mm_and_si128(_mm_slli_si128(v, 2), Mask(kRoleMasks.Lanes[kLastByte])));
 }
 
-// The spare byte stays where it is.
-alignas(kVectorBytes) constexpr signed char kReverseLanes[kVectorBytes] = {
-    2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
-
 SSSE3_HELPER __m128i ReverseBySsse3(__m128i v) { return _mm_shuffle_epi8(v, Mask(kReverseLanes)); }
 
 // ---- chunks ----
 
-constexpr size_t kChunkBytes = 3 * kChunkPixels;
+constexpr size_t kChunkBytes = kVectorChunkBytes;
 constexpr int kChunksUnrolled = 4;  // a loop with one chunk a turn spends half its time counting
-
-// The chunks a pixel follows.
-constexpr size_t ChunksBefore(size_t pixels) {
-  return pixels > 0 ? (pixels - 1) / kChunkPixels : 0;
-}
 
 // Big-endian samples to numbers: the two bytes of every 16-bit lane swapped.
 SSE2_HELPER __m128i WordsBySse2(__m128i bytes) {
   return _mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8));
 }
-
-alignas(kVectorBytes) constexpr signed char kWordOrder[kVectorBytes] = {
-    1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
 
 SSSE3_HELPER __m128i WordsBySsse3(__m128i bytes) {
   return _mm_shuffle_epi8(bytes, Mask(kWordOrder));
@@ -117,7 +104,7 @@ SSSE3_HELPER __m128i Ssse3Chunk(const BYTE* from, const ToBytes& toBytes) {
 // converted: the rest is the portable loops'.
 template <size_t sampleBytes, typename ToBytes>
 SSE2_HELPER size_t Sse2Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
-  const size_t chunks = ChunksBefore(pixels);
+  const size_t chunks = VectorChunksBefore(pixels);
 #pragma GCC unroll kChunksUnrolled
   for (size_t i = 0; i < chunks; ++i) {
     Store(out + kChunkBytes * i,
@@ -128,7 +115,7 @@ SSE2_HELPER size_t Sse2Chunks(const BYTE* in, BYTE* out, size_t pixels, const To
 
 template <size_t sampleBytes, typename ToBytes>
 SSSE3_HELPER size_t Ssse3Chunks(const BYTE* in, BYTE* out, size_t pixels, const ToBytes& toBytes) {
-  const size_t chunks = ChunksBefore(pixels);
+  const size_t chunks = VectorChunksBefore(pixels);
 #pragma GCC unroll kChunksUnrolled
   for (size_t i = 0; i < chunks; ++i) {
     Store(out + kChunkBytes * i,

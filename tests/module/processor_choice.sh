@@ -37,6 +37,7 @@ for picture in "${pictures[@]}"; do
     tail -c $((width * height * 3 * sample_bytes)) "$sample"; } >"$work/$name.ppm"
   "$native_brindle" decode "$work/$name.ppm" "$work/$name.native.bmp" >/dev/null
 done
+"$native_transcript" >"$work/native_transcript.txt"
 
 set_seen() {  # qemu log
   local module_code
@@ -61,7 +62,7 @@ for entry in "${processors[@]}"; do
     cmp -s "$work/$name.native.bmp" "$work/$name.$cpu.bmp" ||
       { echo "FAIL: $cpu: the bitmap of $name differs from the native build's"; failures=$((failures + 1)); }
   done
-  bash "$(dirname "$0")/compare_transcripts.sh" "$native_transcript" \
+  bash "$(dirname "$0")/compare_transcripts.sh" cat "$work/native_transcript.txt" \
     -- "$qemu" -cpu "$cpu" "$host_transcript" "$module" ||
     { echo "FAIL: $cpu: the transcript differs from the native build's"; failures=$((failures + 1)); }
   seen=$(set_seen "$work/$cpu.log")

@@ -35,10 +35,17 @@ check "about: the same texts" same_output about
 check "info: the same size" same_output info "$picture"
 check "probe --handle: the same verdict" same_output probe --handle "$picture"
 check "a missing module: refused by LoadLibraryA" refused_by_windows_loader
+# Each form writes BMP files of its own, so a decode that fails cannot pass
+# on files an earlier one left.
+same_bmp() {  # brindle's decode options
+  local stem="$work/decode${1:-}"
+  "$brindle" decode "$@" "$picture" "$stem.native.bmp" &&
+    "$brindle" decode "$@" "$picture" "$stem.module.bmp" --module "$module" &&
+    cmp -s "$stem.native.bmp" "$stem.module.bmp"
+}
+
 for form in "" --memory; do
-  "$brindle" decode $form "$picture" "$work/native.bmp"
-  "$brindle" decode $form "$picture" "$work/module.bmp" --module "$module"
-  check "decode ${form:-by name}: the same BMP file" cmp -s "$work/native.bmp" "$work/module.bmp"
+  check "decode ${form:-by name}: the same BMP file" same_bmp $form
 done
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -2,6 +2,9 @@
 // unknown input kind, or a file that cannot be opened or read. Both picture
 // functions answer with a code alone and leave the host's variables as they
 // were; the fixture checks that nothing stays held.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "support.h"
@@ -71,6 +74,18 @@ TEST_F(ReadFailure, GivesFileErrorAndProbesNo) {
   EXPECT_EQ(IsSupported(nullptr, reinterpret_cast<UINT_PTR>(file)), 0);
   CloseHandle(file);
   ExpectRefused(kFileWhoseReadFails, kInputFile, ResultFileError);
+}
+
+// A file its permissions keep from being opened; root reads it anyway.
+using PermissionDenied = ReleasesEverything;
+
+TEST_F(PermissionDenied, GivesFileError) {
+  const TempFile file(PpmPicture(32, 32));
+  ASSERT_EQ(chmod(file.Path(), 0), 0);
+  if (access(file.Path(), R_OK) == 0) {
+    GTEST_SKIP() << "this user reads files whatever their permissions say (root)";
+  }
+  ExpectRefused(file.Path(), kInputFile, ResultFileError);
 }
 
 // A file that another handle opened without sharing cannot be opened, as on

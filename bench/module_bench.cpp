@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "brindle.h"
+#include "goals.h"
 #include "pictures.h"
 #include "rounds.h"
-#include "sample_loops.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -32,11 +32,6 @@ const PictureShape kPictures[] = {
     {1920, 1080, 1023}, {1920, 1080, 15},  {1920, 1080, 100},
 };
 
-constexpr unsigned kLargestByteMax = 255;
-constexpr size_t kGoalPixels = 1920 * 1080;
-constexpr double kCopyLimit = 1.10;    // maximum 255, memory and file input
-constexpr double kWordLimit = 1.5;     // two-byte samples
-constexpr double kScaledLimit = 1.25;  // one-byte samples below 255
 constexpr double kDefaultSeconds = 3;
 constexpr double kMillisecond = 1e-3;
 
@@ -109,12 +104,12 @@ std::vector<Call> Calls(GetPictureEntry getPicture, const Picture& picture) {
   return calls;
 }
 
-// The goal of a contender on a picture, or none.
+// The goal of a contender on a picture, or none (0). The module converts
+// with the loops that the same check, run here, finds best.
 double Limit(const PictureShape& shape, Contender who) {
-  if (size_t{shape.Width} * shape.Height < kGoalPixels) return 0;
-  if (shape.MaxValue == kLargestByteMax) return who <= kFileInput ? kCopyLimit : 0;
-  if (who != kMemoryInput || size_t{shape.Width} * shape.Height != kGoalPixels) return 0;
-  return SampleBytes(shape) == 2 ? kWordLimit : kScaledLimit;
+  if (who > kFileInput) return 0;
+  return FloorLimit(shape, who == kFileInput ? GoalInput::kFile : GoalInput::kMemory,
+                    BestLoopSet());
 }
 
 }  // namespace
@@ -141,7 +136,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("Processor: the module's own check chooses its %s loops.\n\n",
+  std::printf("Processor: the module's check, the same code run here, chooses its %s loops.\n\n",
               LoopSetName(BestLoopSet()));
   std::printf("| Picture | Contender | ms | × floor | Goal | Result |\n");
   std::printf("|---|---|--:|--:|---|---|\n");

@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
+#include "goals.h"
+
 namespace {
 
 constexpr unsigned kLargestByteMax = 255;
-constexpr size_t kSmallPixels = 640 * 480;
-constexpr size_t kGoalPixels = 1920 * 1080;
-
-// The goals, as times over the floor's.
-constexpr double kLargeCopyLimit = 1.10;  // maximum 255, 1920x1080 and larger
-constexpr double kSmallCopyLimit = 1.25;  // maximum 255, 640x480
-constexpr double kFileLimit = 1.10;       // over the floor for files
-constexpr double kWordLimit = 1.5;        // two-byte samples, 1920x1080
-constexpr double kScaledLimit = 1.25;     // one-byte samples below 255, 1920x1080
-constexpr double kSse2Limit = 2.0;        // the SSE2 loops, maximum 255, 1920x1080 and larger
 
 // What the three blocks may hold beyond file and bitmap: the 44-byte header
 // block, the stand-in's block headers and the allocator's page rounding.
@@ -34,8 +26,6 @@ std::string ByteSize(double bytes) {
   return bytes < kMebibyte ? Format("%.1f KiB", bytes / kKibibyte)
                            : Format("%.1f MiB", bytes / kMebibyte);
 }
-
-size_t Pixels(const PictureShape& shape) { return size_t{shape.Width} * shape.Height; }
 
 double Throughput(const PictureResults& results, const Measurement& measurement) {
   return static_cast<double>(PixelDataBytes(results.Shape)) / MedianSeconds(measurement.Time) /
@@ -86,27 +76,20 @@ std::vector<Verdict> MemoryInputVerdicts(const std::vector<Contender>& contender
   const double floor =
       MedianRatio(measured.Time, results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time);
   std::vector<Verdict> verdicts;
-  if (shape.MaxValue == kLargestByteMax) {
-    if (Pixels(shape) >= kGoalPixels) {
-      verdicts.push_back(FloorGoal(floor, loops == LoopSet::Sse2 ? kSse2Limit : kLargeCopyLimit));
-    } else if (Pixels(shape) == kSmallPixels && loops != LoopSet::Sse2) {
-      verdicts.push_back(FloorGoal(floor, kSmallCopyLimit));
-    }
-  } else if (Pixels(shape) == kGoalPixels && loops != LoopSet::Sse2) {
-    verdicts.push_back(FloorGoal(floor, SampleBytes(shape) == 2 ? kWordLimit : kScaledLimit));
-  }
+  const double limit = FloorLimit(shape, GoalInput::kMemory, loops);
+  if (limit > 0) verdicts.push_back(FloorGoal(floor, limit));
   verdicts.push_back(FasterGoal(contenders, results, measured));
   return verdicts;
 }
 
 std::vector<Verdict> FileInputVerdicts(const std::vector<Contender>& contenders,
                                        const PictureResults& results, size_t who) {
-  const PictureShape& shape = results.Shape;
-  if (shape.MaxValue != kLargestByteMax || Pixels(shape) < kGoalPixels) return {};
+  const double limit = FloorLimit(results.Shape, GoalInput::kFile, contenders[who].Loops);
+  if (limit == 0) return {};
   const Measurement& measured = results.Of[who];
   const Timings& fileFloor = results.Of[IndexOf(contenders, ContenderKind::kFileFloor)].Time;
-  return {RatioGoal(Format("≤ %.2f × floor for files", kFileLimit),
-                    MedianRatio(measured.Time, fileFloor), kFileLimit),
+  return {RatioGoal(Format("≤ %.2f × floor for files", limit),
+                    MedianRatio(measured.Time, fileFloor), limit),
           PeakGoal(results, measured)};
 }
 

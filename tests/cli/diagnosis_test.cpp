@@ -198,9 +198,13 @@ const Case kCases[] = {
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
 };
 
+std::string FixedName(const std::string& name) {
+  return name.substr(0, name.rfind('.')) + "-fixed.ppm";
+}
+
 // photo.ppm gives "ppmtoppm <photo.ppm >photo-fixed.ppm".
 std::string FixCommand(const std::string& name, const std::string& chain) {
-  const std::string fixed = name.substr(0, name.rfind('.')) + "-fixed.ppm";
+  const std::string fixed = FixedName(name);
   const size_t pipe = chain.find(" |");
   const std::string first = chain.substr(0, pipe);
   const std::string rest = pipe == std::string::npos ? "" : chain.substr(pipe);
@@ -222,10 +226,6 @@ std::string FixIn(const std::string& message) {
   return message.substr(at + lead.size(), message.find('\n', at) - at - lead.size());
 }
 
-std::string FixedName(const std::string& name) {
-  return name.substr(0, name.rfind('.')) + "-fixed.ppm";
-}
-
 // Each line of text, without its line end.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -240,15 +240,15 @@ std::vector<std::string> Lines(const std::string& text) {
 class DiagnosisTest : public ScratchDirectory {
  protected:
   Outcome Run(const std::vector<std::string>& arguments) const {
-    return RunBrindle(Directory_, arguments);
+    return RunBrindle(Directory(), arguments);
   }
 
   // Runs a fix and holds the file it writes to the picture in the layout
   // the plug-in takes, byte for byte.
   void ExpectFixWrites(const std::string& fix, const std::string& fixedName,
                        const std::string& fixed) {
-    const Outcome ran = RunInDirectory(Directory_, fix);
-    ASSERT_EQ(ran.status, 0) << fix << ": " << ran.err;
+    const Outcome ran = RunInDirectory(Directory(), fix);
+    ASSERT_EQ(ran.Status, 0) << fix << ": " << ran.Err;
     EXPECT_EQ(Contents(fixedName), fixed) << fix;
   }
 };
@@ -272,17 +272,17 @@ TEST_F(DiagnosisTest, EveryCommandAndFormNamesTheCauseOfARefusal) {
     std::vector<std::string> arguments = form.Command;
     for (const Case& c : kCases) arguments.push_back(c.Name);
     const Outcome outcome = Run(arguments);
-    EXPECT_EQ(outcome.status, 1);
-    const std::vector<std::string> lines = Lines(form.Probe ? outcome.out : outcome.err);
-    ASSERT_EQ(lines.size(), std::size(kCases)) << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.Status, 1);
+    const std::vector<std::string> lines = Lines(form.Probe ? outcome.Out : outcome.Err);
+    ASSERT_EQ(lines.size(), std::size(kCases)) << outcome.Out << outcome.Err;
     for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i], lineFor(kCases[i], form.Probe)) << form.Command.back();
     }
   }
   for (const Case& c : kCases) {
     const Outcome decoded = Run({"decode", c.Name, "out.bmp"});
-    EXPECT_EQ(decoded.status, 1) << c.Name;
-    EXPECT_EQ(decoded.err, lineFor(c, false) + "\n");
+    EXPECT_EQ(decoded.Status, 1) << c.Name;
+    EXPECT_EQ(decoded.Err, lineFor(c, false) + "\n");
   }
 }
 
@@ -297,22 +297,22 @@ TEST_F(DiagnosisTest, EachSuggestedFixWritesThePictureInTheLayoutThePluginTakes)
     probe.push_back(FixedName(c.Name));
   }
   const Outcome probed = Run(probe);
-  EXPECT_EQ(probed.status, 0) << probed.out;
+  EXPECT_EQ(probed.Status, 0) << probed.Out;
 }
 
 // File input hands an empty file over as no memory (result 4); the other
 // ways say what it is.
 TEST_F(DiagnosisTest, AnEmptyFileIsCalledSo) {
   Write("empty.ppm", "");
-  EXPECT_EQ(Run({"probe", "empty.ppm"}).out, "empty.ppm: not supported: an empty file\n");
+  EXPECT_EQ(Run({"probe", "empty.ppm"}).Out, "empty.ppm: not supported: an empty file\n");
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"info", "empty.ppm"},
         {"info", "--memory", "empty.ppm"},
         {"decode", "--memory", "empty.ppm", "out.bmp"}}) {
-    EXPECT_EQ(Run(arguments).err,
+    EXPECT_EQ(Run(arguments).Err,
               std::string("brindle: empty.ppm: ") + kRefused + "an empty file\n");
   }
-  EXPECT_EQ(Run({"info", "--offset=9", "empty.ppm"}).err,
+  EXPECT_EQ(Run({"info", "--offset=9", "empty.ppm"}).Err,
             std::string("brindle: empty.ppm: ") + kRefused + "nothing from the offset on\n");
 }
 
@@ -320,7 +320,7 @@ TEST_F(DiagnosisTest, AFixForAPictureAtAnOffsetStartsThere) {
   const std::string fix = "tail -c +301 inside.bin | ppmtoppm >inside-fixed.ppm";
   Write("inside.bin", std::string(300, 'j') + Ppm("P6\n# one\n# two\n29 24\n255\n"));
   for (const char* form : {"--", "--memory"}) {
-    EXPECT_EQ(FixIn(Run({"decode", "--offset=300", form, "inside.bin", "out.bmp"}).err), fix)
+    EXPECT_EQ(FixIn(Run({"decode", "--offset=300", form, "inside.bin", "out.bmp"}).Err), fix)
         << form;
   }
   ExpectFixWrites(fix, "inside-fixed.ppm", Ppm(kPlainHeader));
@@ -338,13 +338,12 @@ TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
   };
   for (const Naming& naming : namings) {
     Write(naming.Name, Ppm("P6\n\n29 24\n255\n"));
-    const std::string fix = FixIn(Run({"decode", "--", naming.Name, "out.bmp"}).err);
+    const std::string fix = FixIn(Run({"decode", "--", naming.Name, "out.bmp"}).Err);
     EXPECT_EQ(fix, naming.Fix);
-    const Outcome ran = RunInDirectory(Directory_, fix);
-    EXPECT_EQ(ran.status, 0) << fix << ": " << ran.err;
+    ExpectFixWrites(fix, FixedName(naming.Name), Ppm(kPlainHeader));
   }
   EXPECT_EQ(
-      Run({"probe", "it's mine-fixed.ppm", "./-dash-fixed.ppm", "no_extension-fixed.ppm"}).out,
+      Run({"probe", "it's mine-fixed.ppm", "./-dash-fixed.ppm", "no_extension-fixed.ppm"}).Out,
       "it's mine-fixed.ppm: supported\n./-dash-fixed.ppm: supported\n"
       "no_extension-fixed.ppm: supported\n");
 }

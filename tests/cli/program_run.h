@@ -12,9 +12,9 @@
 #include <vector>
 
 struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
+  int Status;
+  std::string Out;
+  std::string Err;
 };
 
 // One word for the shell, whatever the text holds.

@@ -28,7 +28,7 @@ class ProgramTest : public ScratchDirectory {
   }
 
   Outcome Run(const std::vector<std::string>& arguments) const {
-    return RunBrindle(Directory_, arguments);
+    return RunBrindle(Directory(), arguments);
   }
 };
 
@@ -67,9 +67,9 @@ TEST_F(ProgramTest, UsageErrorsExitWith2AndPointToTheHelp) {
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.arguments);
     SCOPED_TRACE(c.problem);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, std::string(c.problem) + "Try 'brindle --help' for more information.\n");
-    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.Status, 2);
+    EXPECT_EQ(outcome.Err, std::string(c.problem) + "Try 'brindle --help' for more information.\n");
+    EXPECT_EQ(outcome.Out, "");
   }
 }
 
@@ -77,23 +77,23 @@ TEST_F(ProgramTest, HelpGoesToStandardOutputWhereverItIsAsked) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--help"}, {"-h"}, {"decode", "--help"}, {"fly", "-h"}}) {
     const Outcome outcome = Run(arguments);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out.rfind("Usage: brindle COMMAND", 0), 0u) << outcome.out;
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Out.rfind("Usage: brindle COMMAND", 0), 0u) << outcome.Out;
+    EXPECT_EQ(outcome.Err, "");
   }
 }
 
 TEST_F(ProgramTest, AfterADoubleDashAHelpOptionIsAFileName) {
   const Outcome outcome = Run({"probe", "--", "--help"});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "brindle: --help: cannot open file (No such file or directory)\n");
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(outcome.Err, "brindle: --help: cannot open file (No such file or directory)\n");
 }
 
 TEST_F(ProgramTest, AboutShowsTheFourIdentificationTexts) {
   const Outcome outcome = Run({"about"});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out.rfind("interface: 00IN\ntitle: Brindle ", 0), 0u) << outcome.out;
-  EXPECT_NE(outcome.out.find("\nfilter: *.PPM\nformat: "), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.Status, 0);
+  EXPECT_EQ(outcome.Out.rfind("interface: 00IN\ntitle: Brindle ", 0), 0u) << outcome.Out;
+  EXPECT_NE(outcome.Out.find("\nfilter: *.PPM\nformat: "), std::string::npos) << outcome.Out;
 }
 
 TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
@@ -103,24 +103,24 @@ TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
     if (handle) arguments.push_back("--handle");
     const Outcome outcome = Run(arguments);
     SCOPED_TRACE(handle ? "handle" : "bytes");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out,
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Out,
               "small.ppm: supported\ntext.txt: not supported: not a Netpbm file\n"
               "large.ppm: supported\n");
-    EXPECT_EQ(outcome.err.rfind("brindle: missing.ppm: cannot open file", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.Err.rfind("brindle: missing.ppm: cannot open file", 0), 0u) << outcome.Err;
   }
-  EXPECT_EQ(Run({"probe", "--handle", "small.ppm", "large.ppm"}).status, 0);
-  EXPECT_EQ(Run({"probe", "small.ppm", "large.ppm"}).status, 0);
+  EXPECT_EQ(Run({"probe", "--handle", "small.ppm", "large.ppm"}).Status, 0);
+  EXPECT_EQ(Run({"probe", "small.ppm", "large.ppm"}).Status, 0);
 }
 
 TEST_F(ProgramTest, InfoReportsTheSizeOfEachPicture) {
   const Outcome outcome = Run({"info", "large.ppm", "text.txt", "small.ppm"});
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.out,
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(outcome.Out,
             "large.ppm: 32 x 32, 24 bits per pixel\nsmall.ppm: 2 x 2, 24 bits per pixel\n");
   // File input wants exactly 2,048 bytes; small.ppm has fewer, and memory
   // input takes it.
-  EXPECT_EQ(outcome.err,
+  EXPECT_EQ(outcome.Err,
             "brindle: text.txt: not a picture this plug-in reads: not a Netpbm file\n"
             "brindle: small.ppm: note: fewer than 2048 bytes from the offset on, which file "
             "input refuses; read through memory input instead (--memory)\n");
@@ -129,29 +129,29 @@ TEST_F(ProgramTest, InfoReportsTheSizeOfEachPicture) {
 TEST_F(ProgramTest, InfoAsksAgainInMemoryOnlyForAReadableFileUnder2048Bytes) {
   Write("inside_small.bin", std::string(kJunkBeforePicture, 'j') + kSmallPicture);
   const Outcome atOffset = Run({"info", "--offset=512", "inside_small.bin"});
-  EXPECT_EQ(atOffset.status, 0) << atOffset.err;
-  EXPECT_EQ(atOffset.out, "inside_small.bin: 2 x 2, 24 bits per pixel\n");
-  EXPECT_NE(atOffset.err.find("inside_small.bin: note: fewer than 2048 bytes"), std::string::npos);
+  EXPECT_EQ(atOffset.Status, 0) << atOffset.Err;
+  EXPECT_EQ(atOffset.Out, "inside_small.bin: 2 x 2, 24 bits per pixel\n");
+  EXPECT_NE(atOffset.Err.find("inside_small.bin: note: fewer than 2048 bytes"), std::string::npos);
 
   const Outcome missing = Run({"info", "missing.ppm"});
-  EXPECT_EQ(missing.err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
+  EXPECT_EQ(missing.Err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
   Write("tiny.txt", "P5 is greyscale");
   const Outcome refused = Run({"info", "tiny.txt"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Err,
             "brindle: tiny.txt: not a picture this plug-in reads: a greyscale PGM (P5); the "
             "plug-in reads binary PPM (P6) only; fix: ppmtoppm <tiny.txt >tiny-fixed.ppm\n");
 }
 
 TEST_F(ProgramTest, InfoTakesAnOffsetAndMemoryInput) {
-  EXPECT_EQ(Run({"info", "--memory", "small.ppm"}).out, "small.ppm: 2 x 2, 24 bits per pixel\n");
+  EXPECT_EQ(Run({"info", "--memory", "small.ppm"}).Out, "small.ppm: 2 x 2, 24 bits per pixel\n");
   for (bool memory : {false, true}) {
     const Outcome outcome = Run(Arguments({"info", "--offset", "512", "inside.bin"}, memory));
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "inside.bin: 32 x 32, 24 bits per pixel\n");
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "inside.bin: 32 x 32, 24 bits per pixel\n");
   }
   const Outcome pastTheEnd = Run({"info", "--memory", "--offset=99999", "small.ppm"});
-  EXPECT_EQ(pastTheEnd.err,
+  EXPECT_EQ(pastTheEnd.Err,
             "brindle: small.ppm: not a picture this plug-in reads: nothing from the offset on\n");
 }
 
@@ -174,12 +174,12 @@ TEST_F(ProgramTest, DecodeWritesAStandardBmpFileInEachForm) {
   for (bool memory : {false, true}) {
     SCOPED_TRACE(memory ? "memory" : "file");
     const Outcome plain = Run(Arguments({"decode", "small.ppm", "plain.bmp"}, memory));
-    EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out + plain.err, "");
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_EQ(plain.Out + plain.Err, "");
     ExpectSmallBitmap(Contents("plain.bmp"));
     const Outcome inside =
         Run(Arguments({"decode", "--offset=512", "inside_small.bin", "in.bmp"}, memory));
-    EXPECT_EQ(inside.status, 0) << inside.err;
+    EXPECT_EQ(inside.Status, 0) << inside.Err;
     ExpectSmallBitmap(Contents("in.bmp"));
   }
 }
@@ -187,26 +187,26 @@ TEST_F(ProgramTest, DecodeWritesAStandardBmpFileInEachForm) {
 TEST_F(ProgramTest, AFailedDecodeLeavesTheOutputFileAsItWas) {
   Write("kept.bmp", "an earlier picture");
   const Outcome notAPicture = Run({"decode", "text.txt", "kept.bmp"});
-  EXPECT_EQ(notAPicture.status, 1);
-  EXPECT_EQ(notAPicture.err,
+  EXPECT_EQ(notAPicture.Status, 1);
+  EXPECT_EQ(notAPicture.Err,
             "brindle: text.txt: not a picture this plug-in reads: not a Netpbm file\n");
   EXPECT_EQ(Contents("kept.bmp"), "an earlier picture");
 
   const Outcome missing = Run({"decode", "missing.ppm", "kept.bmp"});
-  EXPECT_EQ(missing.err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
+  EXPECT_EQ(missing.Err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
   const Outcome empty = (Write("empty.ppm", ""), Run({"decode", "empty.ppm", "kept.bmp"}));
-  EXPECT_EQ(empty.err, "brindle: empty.ppm: out of memory, or the file is empty\n");
+  EXPECT_EQ(empty.Err, "brindle: empty.ppm: out of memory, or the file is empty\n");
   EXPECT_EQ(Contents("kept.bmp"), "an earlier picture");
 
   const Outcome unwritable = Run({"decode", "small.ppm", "no/such/dir/out.bmp"});
-  EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err,
+  EXPECT_EQ(unwritable.Status, 1);
+  EXPECT_EQ(unwritable.Err,
             "brindle: no/such/dir/out.bmp: cannot write file (No such file or directory)\n");
 }
 
 TEST_F(ProgramTest, TheShippedSampleDecodes) {
   const Outcome outcome = Run({"decode", BRINDLE_SAMPLE, "sample.bmp"});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
   EXPECT_EQ(Contents("sample.bmp").size(), 54u + 128 * 3 * 96);
 }
 

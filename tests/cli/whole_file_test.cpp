@@ -11,7 +11,7 @@ class WholeFileTest : public ScratchDirectory {
  protected:
   size_t EntryCount() const {
     size_t count = 0;
-    DIR* directory = opendir(Directory_.c_str());
+    DIR* directory = opendir(Directory().c_str());
     while (readdir(directory) != nullptr) ++count;
     closedir(directory);
     return count - 2;  // "." and ".."

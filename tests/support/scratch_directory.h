@@ -14,10 +14,9 @@ class ScratchDirectory : public ::testing::Test {
   void SetUp() override {
     Folder_ = std::make_unique<ScratchFolder>("brindle_test");
     ASSERT_TRUE(Folder_->Made());
-    Directory_ = Folder_->Path();
   }
-  void TearDown() override { Folder_.reset(); }
 
+  const std::string& Directory() const { return Folder_->Path(); }
   std::string Path(const std::string& name) const { return Folder_->PathOf(name); }
   void Write(const std::string& name, const std::string& contents) const {
     Folder_->Write(name, contents);
@@ -25,5 +24,4 @@ class ScratchDirectory : public ::testing::Test {
   std::string Contents(const std::string& name) const { return Folder_->Read(name); }
 
   std::unique_ptr<ScratchFolder> Folder_;
-  std::string Directory_;
 };

@@ -12,7 +12,6 @@ const char kProgramName[] = "brindle";
 namespace {
 
 constexpr const char* kInfoLabels[] = {"interface", "title", "filter", "format"};
-constexpr int32_t kInfoTextBufferSize = 128;  // no identification text is longer than 127
 constexpr size_t kLargestMemoryInput = std::numeric_limits<LONG>::max();
 
 constexpr char kSupported[] = "supported";

@@ -23,6 +23,10 @@ if(NOT BRINDLE_TESTS)
   return()
 endif()
 
+# A window that shows a picture the module decoded (scripts/screenshot.sh).
+add_executable(picture_window WIN32 harness/picture_window.cpp)
+target_link_libraries(picture_window PRIVATE brindle_win32_host)
+
 add_executable(module_transcript harness/module_transcript.cpp)
 target_include_directories(module_transcript PRIVATE tests/support)
 target_link_libraries(module_transcript PRIVATE brindle_win32_host)

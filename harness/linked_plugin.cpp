@@ -2,8 +2,6 @@
 // with the stand-in's fault injection, which must be the same copy.
 #include "plugin_api.h"
 
-const char kPluginFile[] = "";
-
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
   if (!path.empty()) {
     problem = "this build drives the linked native library and loads no module";

@@ -1,8 +1,9 @@
 #include "pe_plugin.h"
 
 #include "checked_exports.h"
+#include "version.h"
 
-const char kPluginFile[] = "brindle.spi";
+const char kPluginFile[] = BRINDLE_MODULE_FILE;
 
 namespace {
 

@@ -2,10 +2,9 @@
 // LoadPlugin): our own PE loader, with the stand-in platform as KERNEL32.
 #pragma once
 
-#include <string>
+#include <vector>
 
 #include "pe_loader.h"
-#include "plugin_api.h"
 
 // The KERNEL32 functions this host supplies: the stand-in platform's.
 std::vector<PeImport> StandInKernel();

@@ -1,29 +1,26 @@
 // A small Windows program that shows what the real module decodes: it loads
-// brindle.spi with LoadLibraryA, has GetPicture read a file and paints the
-// bitmap in a window. scripts/screenshot.sh runs it under Wine.
+// brindle.spi as every Win32 host of ours does (LoadPlugin), has GetPicture
+// read a file and paints the bitmap in a window. scripts/screenshot.sh runs it under Wine.
 //   usage: picture_window MODULE PICTURE READY_FILE
 // Once the picture is on the screen it writes where, in screen pixels, to
 // READY_FILE ("left top width height"); it closes when that file is removed,
 // so a caller can take a screenshot in between and check it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "brindle.h"
+#include "plugin_api.h"
 
 namespace {
 
 constexpr char kWindowClass[] = "BrindlePictureWindow";
 constexpr int32_t kTitleInfoNumber = 1;  // GetPluginInfo's title text
-constexpr int kTitleTextSize = 128;
-constexpr int kLargestScale = 3;  // a small picture is shown this many times its size
+constexpr int kLargestScale = 3;         // a small picture is shown this many times its size
 constexpr int kLargestClientWidth = 560;
 constexpr int kLargestClientHeight = 400;
 constexpr UINT_PTR kReadyTimer = 1;
 constexpr UINT kReadyPollMilliseconds = 100;
 constexpr int kReportSize = 64;  // one line: left top width height
-
-using GetPictureFunction = decltype(&GetPicture);
-using GetPluginInfoFunction = decltype(&GetPluginInfo);
 
 // The decoded picture, locked for as long as the window shows it.
 struct Picture {
@@ -37,13 +34,6 @@ struct Picture {
 Picture shown;
 const char* readyFile = nullptr;
 bool readyFileMade = false;
-
-// An export as its own function type; the plain function type in between
-// says the cast is meant.
-template <typename Function>
-Function Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 int Fail(const char* what, const char* name) {
   std::fprintf(stderr, "picture_window: %s: %s\n", name, what);
@@ -213,25 +203,21 @@ int main(int argc, char** argv) {
   const char* picturePath = argv[2];
   readyFile = argv[3];
 
-  HMODULE module = LoadLibraryA(modulePath);
-  if (module == nullptr) return Fail("cannot be loaded", modulePath);
-  auto getPicture = Export<GetPictureFunction>(module, "GetPicture");
-  auto getPluginInfo = Export<GetPluginInfoFunction>(module, "GetPluginInfo");
-  if (getPicture == nullptr || getPluginInfo == nullptr) {
-    return Fail("lacks GetPicture or GetPluginInfo", modulePath);
-  }
+  PluginApi api;
+  std::string problem;
+  if (!LoadPlugin(modulePath, api, problem)) return Fail(problem.c_str(), modulePath);
 
   const int32_t result =
-      getPicture(picturePath, 0, kInputFile, &shown.InfoHandle, &shown.BitsHandle, 0, 0);
+      api.GetPicture(picturePath, 0, kInputFile, &shown.InfoHandle, &shown.BitsHandle, 0, 0);
   if (result != ResultSuccess) return Fail("GetPicture did not succeed", picturePath);
   shown.Info = static_cast<const BITMAPINFO*>(GlobalLock(shown.InfoHandle));
   shown.Bits = GlobalLock(shown.BitsHandle);
   if (shown.Info == nullptr || shown.Bits == nullptr) return Fail("cannot be locked", picturePath);
   shown.Scale = ScaleFor(Width(), Height());
 
-  char pluginTitle[kTitleTextSize] = "";
-  getPluginInfo(kTitleInfoNumber, pluginTitle, kTitleTextSize);
-  char title[MAX_PATH + 2 * kTitleTextSize];
+  char pluginTitle[kInfoTextBufferSize] = "";
+  api.GetPluginInfo(kTitleInfoNumber, pluginTitle, kInfoTextBufferSize);
+  char title[MAX_PATH + 2 * kInfoTextBufferSize];
   std::snprintf(title, sizeof title, "%s, %d x %d - %s", BaseName(picturePath), Width(), Height(),
                 pluginTitle);
   if (OpenWindow(title) == nullptr) return Fail("cannot open a window", picturePath);
@@ -245,6 +231,5 @@ int main(int argc, char** argv) {
   GlobalUnlock(shown.InfoHandle);
   GlobalFree(shown.BitsHandle);
   GlobalFree(shown.InfoHandle);
-  FreeLibrary(module);
   return 0;
 }

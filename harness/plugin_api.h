@@ -28,12 +28,12 @@ struct PluginApi {
   decltype(&::CloseHandle) CloseHandle;
 };
 
-// The module file this loader takes: libbrindle.so for the native library,
-// brindle.spi for the real module; empty where the plug-in is linked in.
+// The module file the loaders of modules take: libbrindle.so for the native
+// library, brindle.spi for the real module.
 extern const char kPluginFile[];
 
 // Fills api from the plug-in module at path; the module stays loaded for the
 // program's life. False, with a one-line reason in problem, when it cannot
 // be loaded or lacks an entry. Each loader is one implementation:
-// linked_plugin.cpp, library_plugin.cpp, pe_plugin.cpp.
+// linked_plugin.cpp, library_plugin.cpp, pe_plugin.cpp, win32_plugin.cpp.
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);

@@ -3,8 +3,9 @@
 // viewer finds them; KERNEL32 is the system's own. The module stays loaded
 // for the program's life, and every call checks the stack and registers.
 #include "checked_exports.h"
+#include "version.h"
 
-const char kPluginFile[] = "brindle.spi";
+const char kPluginFile[] = BRINDLE_MODULE_FILE;
 
 namespace {
 

@@ -38,6 +38,9 @@ struct PictureInfoRecord {
 };
 static_assert(sizeof(PictureInfoRecord) == 28, "the host's record is 28 bytes");
 
+// A buffer this long holds any of GetPluginInfo's texts with its zero.
+constexpr int32_t kInfoTextBufferSize = 128;
+
 // How much of a file the plug-in reads to judge or measure a picture: the
 // probe's handle form reads up to this much, GetPictureInfo's file input
 // exactly this much. Hosts hand the probe's address form as much.

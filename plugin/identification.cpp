@@ -9,7 +9,6 @@ namespace {
 // Information numbers 0 to 3: interface tag, title, file filter, format name.
 constexpr LPCSTR kInfoTexts[] = {"00IN", BRINDLE_TITLE_TEXT, "*.PPM", "Portable Pixel Map (?)"};
 constexpr int32_t kInfoTextCount = sizeof kInfoTexts / sizeof kInfoTexts[0];
-constexpr int32_t kInfoTextBufferSize = 128;
 
 // Moved only by the module's own load and unload; nothing reads it.
 LONG loadCounter = 0;

@@ -18,3 +18,6 @@
 #endif
 
 #define BRINDLE_TITLE_TEXT "Brindle Ver. " BRINDLE_VERSION_TEXT
+
+// The real module's file name, as the version resource and its loaders know it.
+#define BRINDLE_MODULE_FILE "brindle.spi"

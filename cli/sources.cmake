@@ -11,3 +11,12 @@ set(BRINDLE_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)
 # decoder/ for the header's limits alone, which the diagnosis of a refusal names.
 set(BRINDLE_CLI_INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/decoder)
+
+# brindle in a build of the real module's hosts: it drives the module that
+# host_library's LoadPlugin loads.
+function(brindle_module_program host_library)
+  add_executable(brindle ${BRINDLE_CLI_SOURCES} ${PROJECT_SOURCE_DIR}/cli/brindle_main.cpp
+    ${PROJECT_SOURCE_DIR}/cli/module_route.cpp)
+  target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
+  target_link_libraries(brindle PRIVATE ${host_library})
+endfunction()

@@ -38,10 +38,7 @@ add_test(NAME module_matches_native
 # runs it under qemu-i386-static, e.g.
 #   build-host32/brindle-module decode picture.ppm picture.bmp
 include(cli/sources.cmake)
-add_executable(brindle ${BRINDLE_CLI_SOURCES} cli/brindle_main.cpp cli/module_route.cpp)
-target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
-target_link_libraries(brindle PRIVATE brindle_pe_host)
-set_target_properties(brindle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+brindle_module_program(brindle_pe_host)
 set(module_runner ${CMAKE_BINARY_DIR}/brindle-module)
 file(WRITE ${module_runner} "#!/bin/sh\ncommand=$1\nshift\n\
 exec '${CMAKE_CROSSCOMPILING_EMULATOR}' '${CMAKE_BINARY_DIR}/brindle' \"$command\" \

@@ -15,9 +15,7 @@ add_dependencies(brindle_win32_host brindle_module)
 # brindle, the command-line host, as a Windows program: the native brindle
 # hands it every command that names the real module (cli/native_route.cpp).
 include(cli/sources.cmake)
-add_executable(brindle ${BRINDLE_CLI_SOURCES} cli/brindle_main.cpp cli/module_route.cpp)
-target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
-target_link_libraries(brindle PRIVATE brindle_win32_host)
+brindle_module_program(brindle_win32_host)
 
 if(NOT BRINDLE_TESTS)
   return()

@@ -87,12 +87,19 @@ usage() {
 
 # ---------------------------------------------------------------- checks
 
-need_root() { ((EUID == 0)) || die "must run as root (it uses chroot and namespaces)"; }
-
-need_unshare() {
-  if ! command -v unshare >/dev/null || ! command -v nsenter >/dev/null; then
-    die "unshare/nsenter (util-linux) are missing"
+# Why this host cannot hold the environment at all, or nothing when it can.
+host_unfit_reason() {
+  if ((EUID != 0)); then
+    echo "must run as root (it uses chroot and namespaces)"
+  elif ! command -v unshare >/dev/null || ! command -v nsenter >/dev/null; then
+    echo "unshare/nsenter (util-linux) are missing"
   fi
+}
+
+need_fit_host() {
+  local why
+  why=$(host_unfit_reason)
+  [[ -z $why ]] || die "$why"
 }
 
 stamp_ok() { # $1: stamp file
@@ -101,10 +108,10 @@ stamp_ok() { # $1: stamp file
 
 # Why the environment cannot run a program now, or nothing when it can.
 not_ready_reason() {
-  if ((EUID != 0)); then
-    echo "must run as root (it uses chroot and namespaces)"
-  elif ! command -v unshare >/dev/null || ! command -v nsenter >/dev/null; then
-    echo "unshare/nsenter (util-linux) are missing"
+  local unfit
+  unfit=$(host_unfit_reason)
+  if [[ -n $unfit ]]; then
+    echo "$unfit"
   elif ! stamp_ok "$READY"; then
     echo "no working Wine in $ROOT: run scripts/wine.sh setup"
   else
@@ -127,21 +134,10 @@ need_disk() {
 
 # ---------------------------------------------------------------- host packages
 
-apt_updated=false
-host_install() { # packages; waits while another apt-get holds the lock
-  export DEBIAN_FRONTEND=noninteractive
-  if ! $apt_updated; then
-    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null || return 1
-    apt_updated=true
-  fi
-  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$@" >/dev/null
-}
-
+# The project's packages (the Windows compiler among them) and debootstrap.
 need_host_tools() {
-  command -v debootstrap >/dev/null || host_install debootstrap ||
-    die "debootstrap is missing and apt-get could not install it"
-  command -v i686-w64-mingw32-gcc >/dev/null || host_install g++-mingw-w64-i686-win32 ||
-    die "i686-w64-mingw32-gcc is missing and apt-get could not install it"
+  bash "$(dirname "$SELF")/setup.sh" debootstrap >/dev/null ||
+    die "scripts/setup.sh could not install the packages it needs"
 }
 
 # ---------------------------------------------------------------- the chroot
@@ -194,7 +190,7 @@ EOF
 # installed: as packages they depend on ~170 libraries (codecs, sound,
 # cameras) that Wine only loads when asked, and installing them took longer
 # than the rest together. Its Unix side needs only libc; the X11 and font
-# libraries are there for a later use with a display. The 64-bit wineserver
+# libraries are there for windows on a display (scripts/screenshot.sh). The 64-bit wineserver
 # comes out of its package alone, without the 64-bit Wine.
 build_chroot() {
   local new=$ROOT/trixie.new log=$ROOT/setup.log
@@ -286,8 +282,8 @@ is_holder() { # PID: is it the first process of this cache's session?
 }
 
 session_alive() { # prints the holder's host PID when the session is up
-  local upid holder
-  read -r upid holder 2>/dev/null <"$RUNDIR/session.pid" || return 1
+  local holder
+  read -r holder 2>/dev/null <"$RUNDIR/session.pid" || return 1
   [[ -f $RUNDIR/session.ready ]] || return 1
   is_holder "$holder" || return 1
   echo "$holder"
@@ -322,7 +318,7 @@ session_start() {
   done
   [[ -f $RUNDIR/session.ready && -n $holder ]] ||
     die "the Wine session did not start within 3 minutes; see $RUNDIR/session.log"
-  echo "$upid ${holder%% *}" >"$RUNDIR/session.pid"
+  echo "${holder%% *}" >"$RUNDIR/session.pid"
   echo "${holder%% *}"
 }
 
@@ -470,12 +466,11 @@ create_prefix() {
 }
 
 cmd_setup() {
-  need_root
-  need_unshare
+  need_fit_host
   mkdir -p "$ROOT"
   exec 6>"$ROOT/setup.lock"
   flock 6
-  if stamp_ok "$ROOT/ready" && [[ -z $(not_ready_reason) ]]; then
+  if [[ -z $(not_ready_reason) ]]; then
     echo "wine.sh: ready in $ROOT (cached)"
     return
   fi
@@ -508,7 +503,7 @@ cmd_start() {
 }
 
 cmd_stop() {
-  need_root
+  need_fit_host
   [[ -d $RUNDIR ]] || return 0
   exec 8>"$RUNDIR/session.lock"
   flock 8

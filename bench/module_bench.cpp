@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_output.h"
 #include "brindle.h"
 #include "goals.h"
 #include "pictures.h"
@@ -115,6 +116,7 @@ double Limit(const PictureShape& shape, Contender who) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BinaryStandardOutput();  // the table goes into a Markdown file as it is
   if (argc < 2) {
     std::fprintf(stderr, "usage: module_bench MODULE [SECONDS_PER_PICTURE]\n");
     return 2;

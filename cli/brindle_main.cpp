@@ -2,13 +2,9 @@
 #include <iostream>
 #include <new>
 
+#include "binary_output.h"
 #include "commands.h"
 #include "plugin_route.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -36,12 +32,8 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The Win32 build answers for the native one (cli/native_route.cpp), so
-  // its lines end as the native build's do, without CR.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  // The Win32 build answers for the native one (cli/native_route.cpp).
+  BinaryStandardOutput();
   int status = kExitFailure;
   try {
     status = Run(std::vector<std::string>(argv + 1, argv + argc));

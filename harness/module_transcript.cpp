@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "binary_output.h"
 #include "digest.h"
 #include "plugin_api.h"
 #include "scratch_folder.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
+#ifndef _WIN32
 #include "platform_testing.h"
 #endif
 
@@ -347,14 +345,6 @@ void DriveFaults(Transcript& transcript, const ScratchFolder& files) {
       [&](unsigned long n) { transcript.Decode("faults file", file.c_str(), 0, kInputFile, n); });
 }
 
-// Standard output carries the transcript's bytes as they are: the Windows C
-// runtime would turn each line feed into CR LF.
-void BinaryOutput() {
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,7 +367,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "module_transcript: cannot make a temporary directory\n");
     return EXIT_FAILURE;
   }
-  BinaryOutput();
+  BinaryStandardOutput();
   Transcript transcript(api, standIn);
   transcript.Identification();
   transcript.NotImplemented();

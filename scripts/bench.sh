@@ -26,8 +26,7 @@ if ! bash scripts/wine.sh setup >/dev/null; then
 fi
 cmake --preset bench-win32 >/dev/null
 cmake --build --preset bench-win32 --target brindle_module module_bench
-bash scripts/wine.sh run build-bench-win32/module_bench.exe build-bench-win32/brindle.spi |
-  tr -d '\r' \
+bash scripts/wine.sh run build-bench-win32/module_bench.exe build-bench-win32/brindle.spi \
   >"$module_table"
 {
   printf '\n## The real module under Wine\n\n'

@@ -21,14 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "binary_output.h"
 #include "digest.h"
 #include "plugin_api.h"
 #include "scratch_folder.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -223,9 +219,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "module_fuzz: %s\n", problem.c_str());
     return 1;
   }
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);  // no CR before each line feed
-#endif
+  BinaryStandardOutput();
   const std::vector<Bytes> seeds = ReadSeeds(argv[1]);
   const unsigned long count = std::strtoul(argv[2], nullptr, 10);
   Random random(std::strtoull(argv[3], nullptr, 10));

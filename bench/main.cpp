@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,6 @@ const PictureShape kPictures[] = {
     {4096, 4096, 255},  {8192, 8191, 255}, {1920, 1080, 65535},
     {1920, 1080, 1023}, {1920, 1080, 15},  {1920, 1080, 100},
 };
-
-constexpr LoopSet kFastestFirst[] = {LoopSet::Avx2, LoopSet::Ssse3, LoopSet::Sse2,
-                                     LoopSet::Portable};
 
 constexpr char kPicturesFlag[] = "--pictures=";
 constexpr char kSecondsFlag[] = "--seconds=";
@@ -56,8 +54,9 @@ void FixAllocatorPolicy() {
 
 std::vector<Contender> Contenders() {
   std::vector<Contender> contenders;
-  for (const LoopSet loops : kFastestFirst) {
-    if (ProcessorRuns(loops)) contenders.push_back({ContenderKind::kMemoryInput, loops});
+  // The fastest first: the sets run from the least the processor needs.
+  for (auto loops = std::rbegin(kLoopSets); loops != std::rend(kLoopSets); ++loops) {
+    if (ProcessorRuns(*loops)) contenders.push_back({ContenderKind::kMemoryInput, *loops});
   }
   const LoopSet best = BestLoopSet();
   for (const ContenderKind kind :
@@ -120,7 +119,6 @@ void Measure(const std::vector<Contender>& contenders, const BenchPicture& pictu
   }
   const std::vector<Timings> timings = TimeInRounds(calls, seconds);
   for (size_t i = 0; i < timed.size(); ++i) results.Of[timed[i]].Time = timings[i];
-  ChooseLoopSet(BestLoopSet());
 }
 
 void ShowResults(const std::vector<Contender>& contenders, const PictureResults& results) {

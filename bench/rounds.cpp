@@ -23,7 +23,6 @@ double Clock(clockid_t clock) {
 }
 
 struct Batch {
-  int Calls;
   double Seconds;
   double WallSeconds;
 };
@@ -32,7 +31,7 @@ Batch RunBatch(const Call& call, int calls) {
   const double wallStart = Clock(CLOCK_MONOTONIC);
   const double start = Clock(CLOCK_THREAD_CPUTIME_ID);
   for (int i = 0; i < calls; ++i) call();
-  return {calls, Clock(CLOCK_THREAD_CPUTIME_ID) - start, Clock(CLOCK_MONOTONIC) - wallStart};
+  return {Clock(CLOCK_THREAD_CPUTIME_ID) - start, Clock(CLOCK_MONOTONIC) - wallStart};
 }
 
 double Median(std::vector<double> values) {
@@ -80,8 +79,8 @@ std::vector<Timings> TimeInRounds(const std::vector<Call>& calls, double seconds
     for (const size_t who : order) {
       calls[who]();
       const Batch batch = RunBatch(calls[who], batchCalls[who]);
-      timings[who].Seconds.push_back(batch.Seconds / batch.Calls);
-      timings[who].WallSeconds.push_back(batch.WallSeconds / batch.Calls);
+      timings[who].Seconds.push_back(batch.Seconds / batchCalls[who]);
+      timings[who].WallSeconds.push_back(batch.WallSeconds / batchCalls[who]);
     }
   }
   return timings;

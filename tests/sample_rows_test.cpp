@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "loop_sets.h"
 #include "ppm_file.h"
-#include "samples.h"
 #include "support.h"
 
 namespace {
@@ -32,11 +32,7 @@ std::string PixelBlock(LoopSet loops, const std::string& input) {
 
 class RowsTest : public ::testing::TestWithParam<LoopSet> {
  protected:
-  void SetUp() override {
-    if (!ProcessorRuns(GetParam())) {
-      GTEST_SKIP() << LoopSetName(GetParam()) << " loops: not on this processor";
-    }
-  }
+  void SetUp() override { SkipUnlessRun(GetParam()); }
 };
 
 TEST_P(RowsTest, MatchPortableLoopsForEveryWidthAndInputEnd) {
@@ -57,10 +53,6 @@ TEST_P(RowsTest, MatchPortableLoopsForEveryWidthAndInputEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSet, RowsTest,
-                         ::testing::Values(LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2),
-                         [](const ::testing::TestParamInfo<LoopSet>& info) {
-                           return std::string(LoopSetName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EachSet, RowsTest, EachVectorLoopSet(), LoopSetTestName);
 
 }  // namespace

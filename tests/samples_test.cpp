@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "loop_sets.h"
+
 // Test parameters print as the set's name.
 void PrintTo(LoopSet loops, std::ostream* out) { *out << LoopSetName(loops); }
 
@@ -50,24 +52,12 @@ Bytes ScatteredBytes(size_t count) {
   return bytes;
 }
 
-constexpr LoopSet kVectorLoopSets[] = {LoopSet::Sse2, LoopSet::Ssse3, LoopSet::Avx2};
-
-// A set this processor lacks is skipped by name, so a run shows what it left
-// out; LoopChoice below fails where the processor has a set but it is not run.
-void SkipUnlessRun(LoopSet loops) {
-  if (!ProcessorRuns(loops)) GTEST_SKIP() << LoopSetName(loops) << " loops: not on this processor";
-}
-
-std::string SetName(const ::testing::TestParamInfo<LoopSet>& info) {
-  return LoopSetName(info.param);
-}
-
 class VectorLoopsTest : public ::testing::TestWithParam<LoopSet> {
  protected:
   void SetUp() override { SkipUnlessRun(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(EachSet, VectorLoopsTest, ::testing::ValuesIn(kVectorLoopSets), SetName);
+INSTANTIATE_TEST_SUITE_P(EachSet, VectorLoopsTest, EachVectorLoopSet(), LoopSetTestName);
 
 class RowWidthTest : public ::testing::TestWithParam<std::tuple<LoopSet, DWORD>> {
  protected:
@@ -80,7 +70,7 @@ constexpr DWORD kWordMaxima[] = {256, 257, 1023, 4095, 40000, 65534, 65535};
 // two-byte scaling (256 to 65535); scattered bytes include samples above
 // every maximum but the largest.
 INSTANTIATE_TEST_SUITE_P(EachSetAndKind, RowWidthTest,
-                         ::testing::Combine(::testing::ValuesIn(kVectorLoopSets),
+                         ::testing::Combine(EachVectorLoopSet(),
                                             ::testing::Values(0u, 255u, 65536u, 0xFFFFFFFFu, 1u, 2u,
                                                               3u, 15u, 16u, 100u, 128u, 254u, 256u,
                                                               257u, 1023u, 4095u, 40000u, 65534u,
@@ -175,26 +165,36 @@ TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryRoundingStepOfEveryWordMaximum)
   }
 }
 
-// The best set by the processor's features, asked through the compiler's
+// Whether the processor has what a set needs, asked through the compiler's
 // own check rather than the plug-in's.
-LoopSet BestSetByCompilerCheck() {
+bool ProcessorHasFeaturesOf(LoopSet loops) {
 #if defined(__i386__) || defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return LoopSet::Avx2;
-  if (__builtin_cpu_supports("ssse3")) return LoopSet::Ssse3;
-  if (__builtin_cpu_supports("sse2")) return LoopSet::Sse2;
+  switch (loops) {
+    case LoopSet::Portable:
+      return true;
+    case LoopSet::Sse2:
+      return __builtin_cpu_supports("sse2");
+    case LoopSet::Ssse3:
+      return __builtin_cpu_supports("ssse3");
+    case LoopSet::Avx2:
+      return __builtin_cpu_supports("avx2");
+  }
+  return false;
+#else
+  return loops == LoopSet::Portable;
 #endif
-  return LoopSet::Portable;
 }
 
 // Pictures are converted with the best set the processor has, and every set
-// up to it counts as run (the tests above skip the others).
+// it has counts as run (the tests above skip the others).
 TEST(LoopChoice, IsTheBestSetThisProcessorHas) {
-  const LoopSet best = BestSetByCompilerCheck();
-  EXPECT_EQ(LoopSetName(ChosenLoopSet()), std::string(LoopSetName(best)));
+  LoopSet best = LoopSet::Portable;
   for (const LoopSet loops : kLoopSets) {
-    EXPECT_EQ(ProcessorRuns(loops), loops <= best) << LoopSetName(loops);
+    EXPECT_EQ(ProcessorRuns(loops), ProcessorHasFeaturesOf(loops)) << LoopSetName(loops);
+    if (ProcessorHasFeaturesOf(loops)) best = loops;
   }
+  EXPECT_EQ(LoopSetName(ChosenLoopSet()), std::string(LoopSetName(best)));
 }
 
 }  // namespace

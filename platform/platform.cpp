@@ -56,7 +56,6 @@ Block* BlockOf(HGLOBAL handle) {
 
 // ---- files ----
 
-constexpr int kFileSlots = 4096;  // handle values stay below 0x10000
 constexpr uintptr_t kHandleStep = 4;
 // The ANSI file functions of Windows take names of at most MAX_PATH (260)
 // characters with the terminating zero, unless a program opts in to long
@@ -73,7 +72,7 @@ struct FileSlot {
 };
 
 std::mutex fileTableLock;
-FileSlot fileTable[kFileSlots];
+FileSlot fileTable[kPlatformFileSlots];
 
 // A free slot for a new handle on file, or -1 when the table is full or the
 // handle would break another's sharing. Every handle of the stand-in reads,
@@ -82,7 +81,7 @@ FileSlot fileTable[kFileSlots];
 // fileTableLock held.
 int SlotFor(const struct stat& file, DWORD share) {
   int free = -1;
-  for (int slot = 0; slot < kFileSlots; ++slot) {
+  for (int slot = 0; slot < kPlatformFileSlots; ++slot) {
     const FileSlot& other = fileTable[slot];
     if (other.DescriptorPlusOne == 0) {
       if (free < 0) free = slot;
@@ -102,7 +101,7 @@ int SlotOfHandle(HANDLE handle) {
   const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   if (value == 0 || value % kHandleStep != 0) return -1;
   const uintptr_t slot = value / kHandleStep - 1;
-  return slot < kFileSlots ? static_cast<int>(slot) : -1;
+  return slot < kPlatformFileSlots ? static_cast<int>(slot) : -1;
 }
 
 int DescriptorOf(HANDLE handle) {

@@ -13,6 +13,10 @@ struct PlatformResources {
 
 PLATFORM_API PlatformResources PlatformLiveResources(void);
 
+// How many files the stand-in holds open at once; its handle values stay
+// below 0x10000.
+constexpr int kPlatformFileSlots = 4096;
+
 // The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, ReadFile.
 // Each one made is counted. PlatformFailCall(n) makes the nth such call from
 // now fail as the real function fails (n counts from 1; 0 fails none).

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kHandleTableSize = 4096;  // handle values stay below 0x10000
 constexpr rlim_t kSpareDescriptors = 64;
 
 HANDLE OpenForReading(const char* path) {
@@ -126,12 +125,12 @@ TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
     const rlimit& Limit;
     ~Restore() { setrlimit(RLIMIT_NOFILE, &Limit); }
   } restore{before};
-  if (raised.rlim_cur < kHandleTableSize + kSpareDescriptors) {
-    GTEST_SKIP() << "this process may not open " << kHandleTableSize << " files";
+  if (raised.rlim_cur < kPlatformFileSlots + kSpareDescriptors) {
+    GTEST_SKIP() << "this process may not open " << kPlatformFileSlots << " files";
   }
   const TempFile file("abc");
   std::vector<HANDLE> handles;
-  for (int i = 0; i < kHandleTableSize; ++i) handles.push_back(OpenForReading(file.Path()));
+  for (int i = 0; i < kPlatformFileSlots; ++i) handles.push_back(OpenForReading(file.Path()));
   EXPECT_EQ(std::count(handles.begin(), handles.end(), INVALID_HANDLE_VALUE), 0);
   const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(OpenForReading(file.Path()), INVALID_HANDLE_VALUE);

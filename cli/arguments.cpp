@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "brindle.h"
+
 namespace {
 
 enum Option : unsigned { kOffset = 1, kMemory = 2, kHandle = 4, kModule = 8 };
@@ -184,6 +186,9 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invoc
   return Parser(arguments, *rule, invocation).Parse(problem);
 }
 
+// The help below writes the plug-in's head out in words.
+static_assert(kHeadBytes == 2048, "the help text names 2,048 bytes");
+
 const char kUsage[] =
     "Usage: brindle COMMAND [OPTION]... [FILE]...\n"
     "Reads binary PPM pictures through the Brindle plug-in, the way an image viewer does.\n"
@@ -201,7 +206,9 @@ const char kUsage[] =
     "  --handle     (probe) hand the plug-in an open file handle instead of the bytes\n"
     "  --module FILE  drive the real 32-bit Windows module FILE (e.g.\n"
     "               build-win32/brindle.spi) instead of the native library; runs\n"
-    "               the 32-bit build of this program under qemu-i386-static\n"
+    "               the Win32 build of this program under Wine where\n"
+    "               scripts/wine.sh has set it up, else the 32-bit build under\n"
+    "               qemu-i386-static\n"
     "  -h, --help   show this help and exit\n"
     "\n"
     "Without --memory, the plug-in measures a picture from exactly 2,048 bytes of\n"

@@ -101,6 +101,15 @@ OpenedFile OpenForReading(const std::string& path, std::string& problem) {
   return file;
 }
 
+// A regular file's size; false for anything else (a pipe, a device), whose
+// size only reading tells.
+bool RegularFileSize(FILE* file, uint64_t& size) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  size = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
 std::string TooLarge(size_t limit) {
   return "file too large: more than " + std::to_string(limit) + " bytes";
 }
@@ -138,10 +147,9 @@ bool ReadFilePart(const std::string& path, uint64_t offset, size_t count, std::v
     return false;
   }
   if (!ReadAtMost(file.get(), count, bytes, problem)) return false;
-  struct stat status;
-  const bool sized = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
-  const uint64_t size = sized ? static_cast<uint64_t>(status.st_size) : 0;
-  remaining = sized ? (size > offset ? size - offset : 0) : bytes.size();
+  uint64_t size = 0;
+  remaining =
+      RegularFileSize(file.get(), size) ? (size > offset ? size - offset : 0) : bytes.size();
   return true;
 }
 
@@ -149,9 +157,8 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& byt
                    std::string& problem) {
   const OpenedFile file = OpenForReading(path, problem);
   if (file == nullptr) return false;
-  struct stat status;
-  const bool knownTooLarge = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) &&
-                             static_cast<uintmax_t>(status.st_size) > limit;
+  uint64_t size = 0;
+  const bool knownTooLarge = RegularFileSize(file.get(), size) && size > limit;
   if (!knownTooLarge && !ReadAtMost(file.get(), limit + 1, bytes, problem)) return false;
   if (!knownTooLarge && bytes.size() <= limit) return true;
   problem = TooLarge(limit);

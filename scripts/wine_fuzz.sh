@@ -26,7 +26,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$native/tests/fuzz/brindle_fuzz_seeds" "$work/seeds"
 seeds=$work/seeds/differential
-total=$(($(ls "$seeds" | wc -l) + inputs))
+seed_count=$(ls "$seeds" | wc -l)
+total=$((seed_count + inputs))
 
 start=$(date +%s)
 bash "$root/scripts/wine.sh" run "$win32/module_fuzz.exe" "$seeds" "$total" "$random_seed" \
@@ -42,5 +43,5 @@ if ! diff "$work/native.txt" "$work/module.txt" >"$work/diff.txt"; then
   echo "      each line starts with the input's number, size and hash (random seed $random_seed)"
   exit 1
 fi
-echo "PASS: $done_inputs inputs ($(ls "$seeds" | wc -l) seeds, random seed $random_seed)" \
+echo "PASS: $done_inputs inputs ($seed_count seeds, random seed $random_seed)" \
   "in ${elapsed} s under Wine: every answer equal"

@@ -14,4 +14,4 @@ mkdir -p "$work"
 while read -r name _; do
   pamdepth 255 "$work/$name.ppm" >"$work/$name.expected.ppm"
 done <"$work/manifest"
-"$@" "$work" | tr -d '\r'
+"$@" "$work"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_output.h"
 #include "plugin_api.h"
 
 namespace {
@@ -158,6 +159,7 @@ std::string Check(const PluginApi& api, const std::string& directory, const Entr
 }  // namespace
 
 int main(int argc, char** argv) {
+  BinaryStandardOutput();
   if (argc != 3) {
     std::fprintf(stderr, "usage: gdi_pixels MODULE DIRECTORY\n");
     return 2;

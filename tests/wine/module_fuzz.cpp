@@ -135,14 +135,15 @@ class Driver {
  public:
   Driver(const PluginApi& api, std::string scratch) : Api_(api), Scratch_(std::move(scratch)) {}
 
-  // The file holds the bytes followed by zeros up to 2,048 bytes, so that
-  // GetPictureInfo's file input reads them too.
+  // The bytes followed by zeros up to 2,048 bytes are what a host hands the
+  // probe by address, and the file, so that GetPictureInfo's file input
+  // reads them too.
   std::string Answers(const Bytes& bytes) {
     Bytes padded = bytes;
     padded.resize(std::max<size_t>(bytes.size(), kHeadBytes));
     std::ofstream(Scratch_, std::ios::binary | std::ios::trunc) << padded;
     const LONG size = static_cast<LONG>(bytes.size());
-    std::string line = "probe " + ProbeAddress(bytes) + ProbeHandle();
+    std::string line = "probe " + ProbeAddress(padded) + ProbeHandle();
     PictureInfoRecord record;
     const int32_t info = Info(bytes.data(), size, kInputMemory, record);
     line += " | info memory " + std::to_string(info) + " " + Digest(&record, sizeof record);
@@ -163,11 +164,8 @@ class Driver {
     return (uint64_t{record.Width} * 3 + 3) / 4 * 4 * record.Height;
   }
 
-  std::string ProbeAddress(const Bytes& bytes) const {
-    Bytes readable = bytes;
-    readable.resize(std::max<size_t>(bytes.size(), kHeadBytes));
-    return std::to_string(
-        Api_.IsSupported("fuzz.ppm", reinterpret_cast<UINT_PTR>(readable.data())));
+  std::string ProbeAddress(const Bytes& padded) const {
+    return std::to_string(Api_.IsSupported("fuzz.ppm", reinterpret_cast<UINT_PTR>(padded.data())));
   }
 
   std::string ProbeHandle() const {
@@ -223,8 +221,9 @@ int main(int argc, char** argv) {
   const std::vector<Bytes> seeds = ReadSeeds(argv[1]);
   const unsigned long count = std::strtoul(argv[2], nullptr, 10);
   Random random(std::strtoull(argv[3], nullptr, 10));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atol(argv[4]));
-  const bool timed = std::atol(argv[4]) > 0;
+  const long seconds = std::atol(argv[4]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const bool timed = seconds > 0;
   const ScratchFolder scratch("module_fuzz");
   Driver driver(api, scratch.PathOf("input.ppm"));
   unsigned long done = 0;

@@ -3,6 +3,7 @@
 // every build: native, 32-bit under qemu and Win32 under Wine.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +26,7 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     std::error_code error;
-    if (!Path_.empty()) std::filesystem::remove_all(Removable(Path_), error);
+    if (!Path_.empty()) std::filesystem::remove_all(LongForm(Path_), error);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -47,6 +48,15 @@ class ScratchFolder {
     return file ? path : std::string();
   }
 
+  // Writes a file at a path of any length, with the folders it needs; true
+  // when written whole.
+  static bool WriteAnyLength(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path name = LongForm(path);
+    std::error_code error;
+    std::filesystem::create_directories(name.parent_path(), error);
+    return static_cast<bool>(std::ofstream(name, std::ios::binary) << bytes);
+  }
+
   std::string Read(const std::string& name) const {
     std::ifstream file(PathOf(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -55,11 +65,13 @@ class ScratchFolder {
  private:
   static constexpr int kNameAttempts = 100;
 
-  // Windows removes what a test put deeper than its path limit only by the
-  // path's long form.
-  static std::string Removable(const std::string& path) {
+  // Windows reaches past its path limit only by a path's long form, whose
+  // separators must be its own.
+  static std::filesystem::path LongForm(const std::string& path) {
 #ifdef _WIN32
-    return "\\\\?\\" + path;
+    std::wstring wide = std::filesystem::path(path).wstring();
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return L"\\\\?\\" + wide;
 #else
     return path;
 #endif

@@ -5,8 +5,6 @@
 // calls fails one of them. Prints one line per group (check_table.h).
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "brindle.h"
@@ -161,21 +159,6 @@ void SharingModes() {
   CloseHandle(alone);
 }
 
-// Writes a file whatever the length of its name: Windows' long-path form,
-// with backslashes alone, takes any length.
-bool WriteAnyLength(const std::string& path) {
-#ifdef _WIN32
-  std::wstring wide = std::filesystem::path(path).wstring();
-  std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  const std::filesystem::path name = L"\\\\?\\" + wide;
-#else
-  const std::filesystem::path name = path;
-#endif
-  std::error_code error;
-  std::filesystem::create_directories(name.parent_path(), error);
-  return static_cast<bool>(std::ofstream(name, std::ios::binary) << kContents);
-}
-
 // The ANSI functions take names of at most MAX_PATH - 1 characters on
 // Windows (Wine takes one more); far longer ones are refused.
 void LongNames() {
@@ -191,7 +174,8 @@ void LongNames() {
   for (const auto& c : cases) {
     const std::string path = folder + "/" + std::string(c.Length - folder.size() - 1, 'n');
     const std::string label = "a name of " + std::to_string(path.size()) + " characters";
-    if (!Check(WriteAnyLength(path), label + ": cannot write it")) continue;
+    if (!Check(ScratchFolder::WriteAnyLength(path, kContents), label + ": cannot write it"))
+      continue;
     const HANDLE file = OpenForReading(path, FILE_SHARE_READ);
     Check((file != INVALID_HANDLE_VALUE) == c.Opens, label + (c.Opens ? ": refused" : ": opened"));
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);

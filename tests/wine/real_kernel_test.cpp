@@ -214,20 +214,6 @@ void NameWithLettersOutsideAscii() {
                  ResultSuccess);
 }
 
-// Writes a file through the wide functions' long-path form, which takes
-// names of any length.
-bool WriteLongNamed(const std::string& path, const std::string& bytes) {
-  const std::wstring name = L"\\\\?\\" + std::filesystem::path(path).wstring();
-  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool whole =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  return CloseHandle(file) && whole;
-}
-
 // A name for the ANSI functions holds at most MAX_PATH - 1 characters on
 // Windows (unless the program opts in to long paths; ours does not) and
 // MAX_PATH on Wine. The longest name Windows takes reads; a much longer one
@@ -251,7 +237,8 @@ void LongPath() {
 
   const std::string longer =
       folder + "\\" + std::string(kBeyondEither - folder.size() - 1 - suffix.size(), 'n') + suffix;
-  if (!Check(WriteLongNamed(longer, InfoPicture()), "cannot write the longer file")) return;
+  if (!Check(ScratchFolder::WriteAnyLength(longer, InfoPicture()), "cannot write the longer file"))
+    return;
   CheckFileInput("path of " + std::to_string(longer.size()) + " characters", longer,
                  ResultFileError);
 }

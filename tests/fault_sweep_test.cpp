@@ -14,10 +14,7 @@ const LONG kPictureSize = static_cast<LONG>(kPicture.size());
 
 // What the host hands in and must find unchanged after any failure.
 struct HostState {
-  HostState() {
-    std::memset(&Record, kHostByte, sizeof Record);
-    Blocks.Info = Blocks.Bits = kHostValue;
-  }
+  HostState() { Blocks.Info = Blocks.Bits = kHostValue; }
 
   // Whatever a successful call handed over is freed with the object.
   ~HostState() {
@@ -26,14 +23,10 @@ struct HostState {
   }
 
   bool Untouched() const {
-    PictureInfoRecord fresh;
-    std::memset(&fresh, kHostByte, sizeof fresh);
-    return std::memcmp(&Record, &fresh, sizeof Record) == 0 && Blocks.Info == kHostValue &&
-           Blocks.Bits == kHostValue;
+    return Info.Untouched() && Blocks.Info == kHostValue && Blocks.Bits == kHostValue;
   }
 
-  static constexpr int kHostByte = 0xFF;
-  PictureInfoRecord Record;
+  InfoRecord Info;
   Bitmap Blocks;
 };
 
@@ -73,12 +66,12 @@ const Scenario kScenarios[] = {
      {}},
     {"info_file",
      [](HostState& host, const Inputs& in) {
-       return GetPictureInfo(in.Path, 0, kInputFile, &host.Record);
+       return GetPictureInfo(in.Path, 0, kInputFile, &host.Info.Record);
      },
      ResultSuccess, kFileCodes},
     {"info_memory",
      [](HostState& host, const Inputs&) {
-       return GetPictureInfo(AsSource(kPicture), kPictureSize, kInputMemory, &host.Record);
+       return GetPictureInfo(AsSource(kPicture), kPictureSize, kInputMemory, &host.Info.Record);
      },
      ResultSuccess,
      {}},

@@ -47,11 +47,9 @@ const HandOverCase kCases[] = {
 class HandOver : public ReleasesEverything, public ::testing::WithParamInterface<HandOverCase> {};
 
 void ExpectRefused(LPCSTR source, UINT flags, int32_t result) {
-  PictureInfoRecord record;
-  std::memset(&record, 0xFF, sizeof record);
-  const PictureInfoRecord untouched = record;
-  EXPECT_EQ(GetPictureInfo(source, 0, flags, &record), result);
-  EXPECT_EQ(std::memcmp(&record, &untouched, sizeof record), 0);
+  InfoRecord info;
+  EXPECT_EQ(GetPictureInfo(source, 0, flags, &info.Record), result);
+  EXPECT_TRUE(info.Untouched());
   EXPECT_EQ(Decoded(source, 0, flags).Result, result);
 }
 

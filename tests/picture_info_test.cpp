@@ -6,41 +6,12 @@
 
 namespace {
 
-constexpr unsigned char kHostByte = 0xFF;
-
 // A picture padded with pixel bytes to the given file size.
 std::string PictureOfSize(size_t size, unsigned width = 20, unsigned height = 30) {
   std::string picture = PpmPicture(width, height);
   picture.resize(size, 'p');
   return picture;
 }
-
-class InfoRecord {
- public:
-  InfoRecord() { std::memset(&Record, kHostByte, sizeof Record); }
-
-  bool Untouched() const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&Record);
-    for (size_t i = 0; i < sizeof Record; ++i) {
-      if (bytes[i] != kHostByte) return false;
-    }
-    return true;
-  }
-
-  void ExpectFilled(uint32_t width, uint32_t height) const {
-    EXPECT_EQ(Record.Reserved1, 0);
-    EXPECT_EQ(Record.Reserved2, 0);
-    EXPECT_EQ(Record.Width, width);
-    EXPECT_EQ(Record.Height, height);
-    EXPECT_EQ(Record.Reserved3, 0);
-    EXPECT_EQ(Record.Reserved4, 0);
-    EXPECT_EQ(Record.BitsPerPixel, 24);
-    EXPECT_EQ(Record.Untouched, 0xFFFF) << "bytes 22 and 23 are the host's";
-    EXPECT_EQ(Record.Reserved5, 0);
-  }
-
-  PictureInfoRecord Record;
-};
 
 struct FileCase {
   const char* Name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "brindle.h"
@@ -48,6 +49,37 @@ struct Bitmap {
   // The header block's fields; the bytes after them are never written.
   std::string HeaderFields() const { return InfoBytes().substr(0, kBitmapHeaderSize); }
   std::string BitsBytes() const { return BlockBytes(Bits); }
+};
+
+// The record a host hands GetPictureInfo, filled with the host's own bytes
+// so that any byte the plug-in writes shows.
+class InfoRecord {
+ public:
+  static constexpr unsigned char kHostByte = 0xFF;
+
+  InfoRecord() { std::memset(&Record, kHostByte, sizeof Record); }
+
+  bool Untouched() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&Record);
+    for (size_t i = 0; i < sizeof Record; ++i) {
+      if (bytes[i] != kHostByte) return false;
+    }
+    return true;
+  }
+
+  void ExpectFilled(uint32_t width, uint32_t height) const {
+    EXPECT_EQ(Record.Reserved1, 0);
+    EXPECT_EQ(Record.Reserved2, 0);
+    EXPECT_EQ(Record.Width, width);
+    EXPECT_EQ(Record.Height, height);
+    EXPECT_EQ(Record.Reserved3, 0);
+    EXPECT_EQ(Record.Reserved4, 0);
+    EXPECT_EQ(Record.BitsPerPixel, 24);
+    EXPECT_EQ(Record.Untouched, 0xFFFF) << "bytes 22 and 23 are the host's";
+    EXPECT_EQ(Record.Reserved5, 0);
+  }
+
+  PictureInfoRecord Record;
 };
 
 // GetPicture's answer: the blocks of a success, freed with the object; on

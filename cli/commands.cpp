@@ -72,8 +72,13 @@ bool TakeInput(const std::string& name, const Invocation& invocation, std::vecto
   return true;
 }
 
-// Why the plug-in refused the picture at offset in the file, told from the
-// file's bytes; empty when they cannot be read.
+// Why the plug-in refused the picture at offset in the file, told from its
+// first bytes, as the tail of a problem line.
+std::string Explanation(const PictureHead& head, const std::string& name, LONG offset) {
+  return kExplanationLead + ExplainRefusal(head, {name, offset});
+}
+
+// The same, told from the file's bytes; empty when they cannot be read.
 std::string ExplainFromFile(const std::string& name, LONG offset) {
   std::vector<BYTE> head;
   uint64_t total = 0;
@@ -81,7 +86,7 @@ std::string ExplainFromFile(const std::string& name, LONG offset) {
   if (!ReadFilePart(name, static_cast<uint64_t>(offset), kDiagnosisReach, head, total, problem)) {
     return "";
   }
-  return kExplanationLead + ExplainRefusal({head.data(), head.size(), total}, {name, offset});
+  return Explanation({head.data(), head.size(), total}, name, offset);
 }
 
 // The problem line for a result of the plug-in; a refusal says why.
@@ -92,7 +97,7 @@ std::string ResultProblem(int32_t result, const std::string& name, LONG offset,
   const size_t size = static_cast<size_t>(input.OffsetOrSize);
   const PictureHead head = {reinterpret_cast<const BYTE*>(input.Source),
                             std::min(size, kDiagnosisReach), size};
-  return ResultText(result) + kExplanationLead + ExplainRefusal(head, {name, offset});
+  return ResultText(result) + Explanation(head, name, offset);
 }
 
 // File input needs kHeadBytes from the offset on to measure a picture;

@@ -27,17 +27,14 @@ trap 'rm -rf "$stage"' EXIT
 # Plain ASCII text with Windows line ends, so every Notepad shows it right.
 windows_text() { LC_ALL=C.UTF-8 iconv -f UTF-8 -t ASCII//TRANSLIT | sed 's/$/\r/'; }
 
-# README's "What it reads" section is the one description of the format.
+# Markdown as plain text: no code marks, links as their text, table pipes bare.
+plain_text() { sed -E 's/`//g; s/\[([^]]*)\]\([^)]*\)/\1/g; s/\\\|/|/g'; }
+
+# docs/format.md is the one description of the format: all but its title line.
 format_text() {
-  local section
-  section=$(awk '/^## What it reads$/ { inside = 1; next } /^## / { inside = 0 } inside' README.md)
-  if [[ -z ${section//[[:space:]]/} ]]; then
-    echo "release.sh: README.md has no \"## What it reads\" section" >&2
-    return 1
-  fi
   echo "Brindle $version: what it reads and what it refuses"
   echo
-  tr -d '`' <<<"$section" | sed '/./,$!d'
+  sed 1d docs/format.md | plain_text | sed '/./,$!d'
   echo "Brindle refuses every other file: it tells the viewer that it does not"
   echo "read it, and the viewer may try its other plug-ins."
 }

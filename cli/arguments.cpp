@@ -11,7 +11,7 @@ enum Option : unsigned { kOffset = 1, kMemory = 2, kHandle = 4, kModule = 8 };
 
 struct CommandRule {
   const char* Name;
-  ::Command Command;
+  Command Verb;
   unsigned Options;  // the Option bits this command takes
   size_t FewestFiles;
   size_t MostFiles;
@@ -182,7 +182,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invoc
     problem = "unknown command '" + arguments[0] + "'";
     return false;
   }
-  invocation.Command = rule->Command;
+  invocation.Verb = rule->Verb;
   return Parser(arguments, *rule, invocation).Parse(problem);
 }
 

@@ -9,7 +9,7 @@
 enum class Command { About, Probe, Info, Decode };
 
 struct Invocation {
-  ::Command Command = ::Command::About;
+  Command Verb = Command::About;   // the command the first argument names
   std::vector<std::string> Files;  // for decode: the picture, then the BMP file
   LONG Offset = 0;                 // where the picture begins in its file
   bool Memory = false;             // hand over the file's bytes, not its name

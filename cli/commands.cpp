@@ -258,7 +258,7 @@ void Decode(const PluginApi& api, const Invocation& invocation, Report& report) 
 int RunCommand(const PluginApi& api, const Invocation& invocation, std::ostream& out,
                std::ostream& err) {
   Report report(out, err);
-  switch (invocation.Command) {
+  switch (invocation.Verb) {
     case Command::About:
       About(api, report);
       break;

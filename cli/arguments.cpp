@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "brindle.h"
+#include "version.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ constexpr char kEndOfOptions[] = "--";
 constexpr char kValueMark = '=';
 
 bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+bool IsVersion(const std::string& argument) { return argument == "--version"; }
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
@@ -156,10 +159,11 @@ class Parser {
   size_t Next_ = 0;
 };
 
-bool AsksForHelp(const std::vector<std::string>& arguments) {
+// Whether an argument before "--" is one that is picks out.
+bool Asks(const std::vector<std::string>& arguments, bool (*is)(const std::string&)) {
   for (const std::string& argument : arguments) {
     if (argument == kEndOfOptions) return false;
-    if (IsHelp(argument)) return true;
+    if (is(argument)) return true;
   }
   return false;
 }
@@ -169,10 +173,9 @@ bool AsksForHelp(const std::vector<std::string>& arguments) {
 bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invocation,
                     std::string& problem) {
   invocation = Invocation();
-  if (AsksForHelp(arguments)) {
-    invocation.Help = true;
-    return true;
-  }
+  invocation.Help = Asks(arguments, IsHelp);
+  invocation.Version = Asks(arguments, IsVersion);
+  if (invocation.Help || invocation.Version) return true;
   if (arguments.empty()) {
     problem = "missing command";
     return false;
@@ -210,6 +213,7 @@ const char kUsage[] =
     "               scripts/wine.sh has set it up, else the 32-bit build under\n"
     "               qemu-i386-static\n"
     "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "Without --memory, the plug-in measures a picture from exactly 2,048 bytes of\n"
     "the file; info hands a smaller file over in memory instead, and says so.\n"
@@ -219,3 +223,5 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 on success; 1 when a file cannot be read or decoded, or probe\n"
     "finds one the plug-in does not read; 2 on a usage error.\n";
+
+const char kVersion[] = "brindle " BRINDLE_VERSION_TEXT "\n";

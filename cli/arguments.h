@@ -15,6 +15,7 @@ struct Invocation {
   bool Memory = false;             // hand over the file's bytes, not its name
   bool Handle = false;             // probe through an open file handle
   bool Help = false;
+  bool Version = false;
   std::string Module;  // the real Windows module to drive, if any
 };
 
@@ -24,3 +25,4 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation& invoc
                     std::string& problem);
 
 extern const char kUsage[];
+extern const char kVersion[];

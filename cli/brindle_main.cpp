@@ -17,8 +17,8 @@ int Run(const std::vector<std::string>& arguments) {
     std::cerr << kProgramName << ": " << problem << '\n' << kTryHelp << '\n';
     return kExitUsage;
   }
-  if (invocation.Help) {
-    std::cout << kUsage;
+  if (invocation.Help || invocation.Version) {
+    std::cout << (invocation.Help ? kUsage : kVersion);
     return kExitSuccess;
   }
   PluginApi api = {};

@@ -4,6 +4,7 @@
 
 #include "program_run.h"
 #include "scratch_directory.h"
+#include "version.h"
 
 namespace {
 
@@ -73,20 +74,39 @@ TEST_F(ProgramTest, UsageErrorsExitWith2AndPointToTheHelp) {
   }
 }
 
-TEST_F(ProgramTest, HelpGoesToStandardOutputWhereverItIsAsked) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"decode", "--help"}, {"fly", "-h"}}) {
-    const Outcome outcome = Run(arguments);
+// Help wins over the version; either is written whole, whatever else is asked.
+TEST_F(ProgramTest, HelpAndVersionGoToStandardOutputWhereverTheyAreAsked) {
+  const std::string helpStart = "Usage: brindle COMMAND";
+  const std::string version = "brindle " BRINDLE_VERSION_TEXT "\n";
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Help;  // else the version
+  };
+  const Case cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"decode", "--help"}, true},
+      {{"fly", "-h"}, true},
+      {{"--version", "-h"}, true},
+      {{"--version"}, false},
+      {{"info", "--version"}, false},
+      {{"fly", "--version", "a"}, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.Arguments);
     EXPECT_EQ(outcome.Status, 0);
-    EXPECT_EQ(outcome.Out.rfind("Usage: brindle COMMAND", 0), 0u) << outcome.Out;
+    EXPECT_EQ(c.Help ? outcome.Out.substr(0, helpStart.size()) : outcome.Out,
+              c.Help ? helpStart : version);
     EXPECT_EQ(outcome.Err, "");
   }
 }
 
-TEST_F(ProgramTest, AfterADoubleDashAHelpOptionIsAFileName) {
-  const Outcome outcome = Run({"probe", "--", "--help"});
+TEST_F(ProgramTest, AfterADoubleDashHelpAndVersionAreFileNames) {
+  const Outcome outcome = Run({"probe", "--", "--help", "--version"});
   EXPECT_EQ(outcome.Status, 1);
-  EXPECT_EQ(outcome.Err, "brindle: --help: cannot open file (No such file or directory)\n");
+  EXPECT_EQ(outcome.Err,
+            "brindle: --help: cannot open file (No such file or directory)\n"
+            "brindle: --version: cannot open file (No such file or directory)\n");
 }
 
 TEST_F(ProgramTest, AboutShowsTheFourIdentificationTexts) {

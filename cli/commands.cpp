@@ -72,6 +72,13 @@ bool TakeInput(const std::string& name, const Invocation& invocation, std::vecto
   return true;
 }
 
+// The system's own reason why the file cannot be opened or read, as the tail
+// of a problem line; empty when it can.
+std::string SystemReason(const std::string& name) {
+  const std::string reason = WhyUnreadable(name);
+  return reason.empty() ? "" : " (" + reason + ")";
+}
+
 // Why the plug-in refused the picture at offset in the file, told from its
 // first bytes, as the tail of a problem line.
 std::string Explanation(const PictureHead& head, const std::string& name, LONG offset) {
@@ -89,9 +96,11 @@ std::string ExplainFromFile(const std::string& name, LONG offset) {
   return Explanation({head.data(), head.size(), total}, name, offset);
 }
 
-// The problem line for a result of the plug-in; a refusal says why.
+// The problem line for a result of the plug-in; a refusal says why, and a
+// file the plug-in cannot read what the system says of it.
 std::string ResultProblem(int32_t result, const std::string& name, LONG offset,
                           const PictureInput& input) {
+  if (result == ResultFileError) return ResultText(result) + SystemReason(name);
   if (result != ResultNotAccepted) return ResultText(result);
   if (input.Flags != kInputMemory) return ResultText(result) + ExplainFromFile(name, offset);
   const size_t size = static_cast<size_t>(input.OffsetOrSize);
@@ -186,7 +195,7 @@ bool ProbeHandle(const PluginApi& api, const std::string& name, int32_t& verdict
       api.CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    problem = kCannotOpen;
+    problem = kCannotOpen + SystemReason(name);
     return false;
   }
   verdict = api.IsSupported(name.c_str(), reinterpret_cast<UINT_PTR>(file));

@@ -153,6 +153,15 @@ bool ReadFilePart(const std::string& path, uint64_t offset, size_t count, std::v
   return true;
 }
 
+std::string WhyUnreadable(const std::string& path) {
+  const OpenedFile file(std::fopen(path.c_str(), "rb"));
+  BYTE byte = 0;
+  if (file == nullptr || (std::fread(&byte, 1, 1, file.get()) == 0 && std::ferror(file.get()))) {
+    return std::strerror(errno);
+  }
+  return "";
+}
+
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& bytes,
                    std::string& problem) {
   const OpenedFile file = OpenForReading(path, problem);

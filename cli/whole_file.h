@@ -26,6 +26,10 @@ bool ReadFileHead(const std::string& path, size_t count, std::vector<BYTE>& byte
 bool ReadFilePart(const std::string& path, uint64_t offset, size_t count, std::vector<BYTE>& bytes,
                   uint64_t& remaining, std::string& problem);
 
+// Why the system cannot open the file or read from it, in its own words
+// (such as "No such file or directory"); empty when it can.
+std::string WhyUnreadable(const std::string& path);
+
 // The whole file; one that holds more than limit bytes is refused.
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<BYTE>& bytes,
                    std::string& problem);

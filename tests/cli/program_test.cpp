@@ -1,4 +1,6 @@
 // brindle as a user runs it: arguments, messages, exit status and files.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -154,7 +156,9 @@ TEST_F(ProgramTest, InfoAsksAgainInMemoryOnlyForAReadableFileUnder2048Bytes) {
   EXPECT_NE(atOffset.Err.find("inside_small.bin: note: fewer than 2048 bytes"), std::string::npos);
 
   const Outcome missing = Run({"info", "missing.ppm"});
-  EXPECT_EQ(missing.Err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
+  EXPECT_EQ(missing.Err,
+            "brindle: missing.ppm: cannot open file, or cannot read enough of it "
+            "(No such file or directory)\n");
   Write("tiny.txt", "P5 is greyscale");
   const Outcome refused = Run({"info", "tiny.txt"});
   EXPECT_EQ(refused.Status, 1);
@@ -173,6 +177,44 @@ TEST_F(ProgramTest, InfoTakesAnOffsetAndMemoryInput) {
   const Outcome pastTheEnd = Run({"info", "--memory", "--offset=99999", "small.ppm"});
   EXPECT_EQ(pastTheEnd.Err,
             "brindle: small.ppm: not a picture this plug-in reads: nothing from the offset on\n");
+}
+
+// The plug-in's result decides that a file fails; what the system says of
+// the file tells the user what to mend.
+TEST_F(ProgramTest, AFileThatCannotBeReadGetsTheSystemsReason) {
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  const std::string fileError = "cannot open file, or cannot read enough of it";
+  const std::string missing = " (No such file or directory)";
+  const std::string folder = " (Is a directory)";
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {{"info", "missing.ppm"}, "missing.ppm: " + fileError + missing},
+      {{"decode", "missing.ppm", "out.bmp"}, "missing.ppm: " + fileError + missing},
+      {{"info", "folder"}, "folder: " + fileError + folder},
+      {{"decode", "--offset=9", "folder", "out.bmp"}, "folder: " + fileError + folder},
+      {{"probe", "--handle", "missing.ppm"}, "missing.ppm: cannot open file" + missing},
+      {{"probe", "--handle", "folder"}, "folder: cannot open file" + folder},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.Arguments);
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err, "brindle: " + c.Problem + "\n");
+  }
+}
+
+// An offset is a signed 32-bit distance from the file's start, as the
+// plug-in takes it: any up to the largest is taken, here past the end.
+TEST_F(ProgramTest, EveryOffsetUpToTheLargestSigned32BitNumberIsTaken) {
+  for (const char* offset : {"999999999", "1000000000", "2147483647"}) {
+    const Outcome outcome = Run({"info", "--offset", offset, "small.ppm"});
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err,
+              "brindle: small.ppm: not a picture this plug-in reads: nothing from the offset on\n")
+        << offset;
+  }
 }
 
 // The BMP of the small picture: bottom row first, each pixel blue, green,
@@ -213,7 +255,9 @@ TEST_F(ProgramTest, AFailedDecodeLeavesTheOutputFileAsItWas) {
   EXPECT_EQ(Contents("kept.bmp"), "an earlier picture");
 
   const Outcome missing = Run({"decode", "missing.ppm", "kept.bmp"});
-  EXPECT_EQ(missing.Err, "brindle: missing.ppm: cannot open file, or cannot read enough of it\n");
+  EXPECT_EQ(missing.Err,
+            "brindle: missing.ppm: cannot open file, or cannot read enough of it "
+            "(No such file or directory)\n");
   const Outcome empty = (Write("empty.ppm", ""), Run({"decode", "empty.ppm", "kept.bmp"}));
   EXPECT_EQ(empty.Err, "brindle: empty.ppm: out of memory, or the file is empty\n");
   EXPECT_EQ(Contents("kept.bmp"), "an earlier picture");

@@ -49,12 +49,19 @@ const Case kCases[] = {
     {"crlf_after_comment.ppm", Ppm("P6\n# made on Windows\r\n29 24\n255\n"),
      "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
      Ppm(kPlainHeader)},
+    {"cr_with_comment.ppm", Ppm("P6\r# comment\r29 24\r255\r"),
+     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
+     Ppm(kPlainHeader)},
     {"tab_after_p6.ppm", Ppm("P6\t\n29 24\n255\n"),
      "a binary PPM with a tab or other control byte within a header line (0x09 at offset 2); "
      "every byte below 0x20 ends a line for the plug-in",
      kRewrite, Ppm(kPlainHeader)},
     {"tab_in_comment.ppm", Ppm("P6\n# a\tb\n29 24\n255\n"),
      "a binary PPM with a tab or other control byte within a header line (0x09 at offset 6); "
+     "every byte below 0x20 ends a line for the plug-in",
+     kRewrite, Ppm(kPlainHeader)},
+    {"tab_in_long_comment.ppm", Ppm("P6\n#" + std::string(100, 'c') + "\tb\n29 24\n255\n"),
+     "a binary PPM with a tab or other control byte within a header line (0x09 at offset 104); "
      "every byte below 0x20 ends a line for the plug-in",
      kRewrite, Ppm(kPlainHeader)},
     {"tab_between_numbers.ppm", Ppm("P6\n29\t24\n255\n"),
@@ -97,6 +104,11 @@ const Case kCases[] = {
      "a binary PPM with more than one comment line; the plug-in takes one comment line, directly "
      "after P6",
      kRewrite, Ppm("P6\n29 24\n65535\n", 2 * kPixelBytes)},
+    {"longest_comment_then_another.ppm",
+     Ppm("P6\n#" + std::string(1022, 'c') + "\n#\n29 24\n255\n"),
+     "a binary PPM with more than one comment line; the plug-in takes one comment line, directly "
+     "after P6",
+     kRewrite, Ppm(kPlainHeader)},
     {"indented_comment.ppm", Ppm("P6\n # comment\n29 24\n255\n"),
      "a binary PPM with a blank before a comment's #; the plug-in takes one comment line, "
      "directly after P6",
@@ -121,6 +133,11 @@ const Case kCases[] = {
      "header",
      kRewrite, Ppm(kPlainHeader)},
     {"comment_before_maximum.ppm", Ppm("P6\n29 24\n# maximum\n255\n"),
+     "a binary PPM with a comment between the size and the maximum; the plug-in takes one "
+     "comment line, directly after P6",
+     kRewrite, Ppm(kPlainHeader)},
+    {"longest_size_line_then_comment.ppm",
+     Ppm("P6\n29 24" + std::string(19, ' ') + "\n# maximum\n255\n"),
      "a binary PPM with a comment between the size and the maximum; the plug-in takes one "
      "comment line, directly after P6",
      kRewrite, Ppm(kPlainHeader)},

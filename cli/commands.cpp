@@ -80,9 +80,10 @@ std::string SystemReason(const std::string& name) {
 }
 
 // Why the plug-in refused the picture at offset in the file, told from its
-// first bytes, as the tail of a problem line.
+// first bytes, as the tail of a problem line; empty when they tell nothing.
 std::string Explanation(const PictureHead& head, const std::string& name, LONG offset) {
-  return kExplanationLead + ExplainRefusal(head, {name, offset});
+  const std::string explanation = ExplainRefusal(head, {name, offset});
+  return explanation.empty() ? "" : kExplanationLead + explanation;
 }
 
 // The same, told from the file's bytes; empty when they cannot be read.

@@ -1,8 +1,10 @@
 #include "diagnosis.h"
 
 #include <algorithm>
-#include <cctype>
+#include <optional>
 
+#include "fix_command.h"
+#include "header_rules.h"
 #include "ppm_file.h"
 
 namespace {
@@ -43,7 +45,6 @@ enum class Cause {
   CommentBeforeMaximum,
   BlankAfterMaximum,
   MaximumLineTooLong,
-  Unexplained,
 };
 
 // The rules of the plug-in that a row names as broken.
@@ -118,8 +119,6 @@ constexpr CauseEntry kCauses[] = {
      nullptr, kFromPnm},
     {Cause::MaximumLineTooLong, "a binary PPM whose line of the maximum is too long", nullptr,
      kFromPnm},
-    {Cause::Unexplained, "a binary PPM in a header layout the plug-in does not take", nullptr,
-     kFromPnm},
 };
 
 const CauseEntry& EntryFor(Cause cause) {
@@ -143,29 +142,14 @@ constexpr KindEntry kOtherKinds[] = {
 
 constexpr BYTE kLineFeed = '\n';
 constexpr BYTE kCarriageReturn = '\r';
-constexpr BYTE kTab = '\t';
 constexpr size_t kMagicSize = kMagicBytes - 1;  // "P6" without its line end
 
-// The plug-in's limits, as its header reader counts them: a comment line
-// with its "#" fills at most the comment buffer less its terminator and the
-// line end that must still fit.
+// The longest comment line, with its "#", that the plug-in takes: it keeps
+// at most kCommentSize - 1 bytes after the "#", and must reach the line end.
 constexpr size_t kLongestCommentLine = kCommentSize - 1;
-
-// Netpbm's limits on a binary PPM.
-constexpr uint64_t kNetpbmLargestMaximum = 65535;
-constexpr uint64_t kLargestByteSample = 255;
-constexpr uint64_t kSamplesPerPixel = 3;
-constexpr uint64_t kLargestNumber = uint64_t{1} << 40;  // any larger saturates: all too large
 
 constexpr char kFixLead[] = "; fix: ";
 constexpr char kNoFixLead[] = "; no Netpbm program rewrites it: ";
-constexpr char kFixedSuffix[] = "-fixed.ppm";
-
-bool IsControl(BYTE byte) { return byte < kFirstTextByte; }
-bool IsDigit(BYTE byte) { return byte >= '0' && byte <= '9'; }
-bool IsNetpbmBlank(BYTE byte) {
-  return byte == kBlank || byte == kTab || byte == kLineFeed || byte == kCarriageReturn;
-}
 
 // 67108863 as 67,108,863.
 std::string Grouped(uint64_t value) {
@@ -179,145 +163,51 @@ std::string Hex(BYTE byte) {
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
+std::string Measure(size_t length, size_t longest) {
+  return Grouped(length) + " bytes; at most " + Grouped(longest);
+}
+
 struct Finding {
   Cause Why;
   std::string Detail;  // figures that show the cause, if any
 };
 
-// One of the three numbers of a binary PPM header: where it lies and its value.
-struct Number {
-  size_t Start;
-  size_t End;
-  uint64_t Value;  // saturates at kLargestNumber
-};
-
-enum NumberIndex { kWidth, kHeight, kMaximum, kNumberCount };
-constexpr const char* kNumberNames[kNumberCount] = {"width", "height", "maximum"};
-
-// A binary PPM header read twice: the Netpbm way, for where its numbers lie,
-// then line by line as the plug-in reads it, for the first rule it breaks.
-class PpmHeader {
+// The first departure of a binary PPM header from the layout the plug-in
+// takes, in the header's byte order: the plug-in's reading tells which line
+// it refuses, Netpbm's where the numbers lie.
+class LayoutCause {
  public:
-  explicit PpmHeader(const PictureHead& head) : Head_(head) {}
+  LayoutCause(const PictureHead& head, const HeaderReading& reading, const NetpbmNumbers& numbers)
+      : Head_(head), Reading_(reading), Numbers_(numbers) {}
 
-  // Netpbm's reading: blanks, tabs, line ends and comments (from "#" to a
-  // line end) before each number, then its digits. False, with why, where
-  // Netpbm gives up.
-  bool ReadNumbers(std::string& problem) {
-    size_t at = kMagicSize;
-    for (int index = kWidth; index < kNumberCount; ++index) {
-      at = SkipSeparators(at);
-      if (at >= Head_.Size) {
-        problem = Head_.Size < Head_.Total
-                      ? "its header goes on past the first " + Grouped(kDiagnosisReach) + " bytes"
-                      : std::string("it ends before the ") + kNumberNames[index];
-        return false;
+  Finding Find() const {
+    if (Reading_.Broken == HeaderRule::Magic) return MagicLine();
+    if (Reading_.Commented) {
+      const HeaderLine& comment = Reading_.Comment;
+      if (comment.Cut) {
+        return {Cause::CommentTooLong, Grouped(comment.End - comment.Start + 1) +
+                                           " bytes with its #; at most " +
+                                           Grouped(kLongestCommentLine)};
       }
-      if (!IsDigit(Head_.Bytes[at])) {
-        problem = std::string("no number where the ") + kNumberNames[index] + " should be";
-        return false;
-      }
-      Numbers_[index] = ReadDigits(at);
-      at = Numbers_[index].End;
+      if (At(comment.End) != kLineFeed) return LineEndCause(comment.End);
     }
-    return true;
-  }
-
-  // The first rule of the plug-in's line-by-line reading that the header
-  // breaks: the P6 line, the comment line, the size line, the maximum line.
-  Finding FirstBrokenRule() const {
-    if (At(kMagicSize) != kLineFeed) return MagicLine();
-    size_t at = kMagicSize + 1;
-    bool comment = false;
-    if (At(at) == kCommentMark) {
-      const size_t end = LineEnd(at);
-      if (end - at > kLongestCommentLine) {
-        return {Cause::CommentTooLong,
-                Grouped(end - at) + " bytes with its #; at most " + Grouped(kLongestCommentLine)};
-      }
-      if (At(end) != kLineFeed) return LineEndCause(end);
-      at = end + 1;
-      comment = true;
-    }
-    const Cause blankLine = comment ? Cause::BlankLineAfterComment : Cause::BlankLineAfterMagic;
-    const Cause commentLine = comment ? Cause::SecondComment : Cause::IndentedComment;
-    if (const Finding found = LineWithoutNumber(at, blankLine, commentLine); Found(found)) {
-      return found;
-    }
-    const size_t sizeEnd = LineEnd(at);
-    if (const Finding found = SizeLine(at, sizeEnd); Found(found)) return found;
-
-    at = sizeEnd + 1;
-    const Finding found =
-        LineWithoutNumber(at, Cause::BlankLineBeforeMaximum, Cause::CommentBeforeMaximum);
-    if (Found(found)) return found;
-    if (LineEnd(at) - at > kLongestMaxValueLine) {
-      if (At(Numbers_[kMaximum].End) == kBlank) return {Cause::BlankAfterMaximum, ""};
-      return {Cause::MaximumLineTooLong, Measure(LineEnd(at) - at, kLongestMaxValueLine)};
-    }
-    return {Cause::Unexplained, ""};
-  }
-
-  // Why no netpbm program would rewrite the picture; empty when one would.
-  std::string NetpbmRefusal() const {
-    const uint64_t maximum = Numbers_[kMaximum].Value;
-    if (maximum == 0) return "its maximum is 0";
-    if (maximum > kNetpbmLargestMaximum) {
-      return "its maximum is above " + std::to_string(kNetpbmLargestMaximum);
-    }
-    const uint64_t sampleBytes = maximum > kLargestByteSample ? 2 : 1;
-    const uint64_t pixelBytes = Pixels() * kSamplesPerPixel * sampleBytes;
-    const uint64_t rasterStart = Numbers_[kMaximum].End + 1;  // behind one blank or line end
-    if (Head_.Total < rasterStart || Head_.Total - rasterStart < pixelBytes) {
-      return "its pixel data is cut short";
-    }
-    return "";
+    if (Numbers_.Maximum.Start < Reading_.SizeLine.End) return {Cause::NumbersOnOneLine, ""};
+    const bool onMaximumLine = Reading_.Broken == HeaderRule::MaximumLineLength ||
+                               Reading_.Broken == HeaderRule::MaximumNumber;
+    return onMaximumLine ? MaximumLine() : SizeLine();
   }
 
  private:
-  static bool Found(const Finding& finding) { return finding.Why != Cause::Unexplained; }
-
   // Past the end every byte reads as zero, as for the plug-in.
   BYTE At(size_t at) const { return at < Head_.Size ? Head_.Bytes[at] : 0; }
 
-  // Where the plug-in's line that starts at from ends: its first control byte.
-  size_t LineEnd(size_t from) const {
-    while (!IsControl(At(from))) ++from;
-    return from;
+  bool Holds(size_t from, size_t to, BYTE byte) const {
+    return std::find(Head_.Bytes + from, Head_.Bytes + to, byte) != Head_.Bytes + to;
   }
 
-  size_t SkipSeparators(size_t at) const {
-    while (at < Head_.Size) {
-      if (Head_.Bytes[at] == kCommentMark) {
-        while (at < Head_.Size && Head_.Bytes[at] != kLineFeed &&
-               Head_.Bytes[at] != kCarriageReturn) {
-          ++at;
-        }
-      } else if (IsNetpbmBlank(Head_.Bytes[at])) {
-        ++at;
-      } else {
-        break;
-      }
-    }
-    return at;
-  }
-
-  Number ReadDigits(size_t at) const {
-    Number number = {at, at, 0};
-    for (; number.End < Head_.Size && IsDigit(Head_.Bytes[number.End]); ++number.End) {
-      number.Value = std::min(number.Value * 10 + (Head_.Bytes[number.End] - '0'), kLargestNumber);
-    }
-    return number;
-  }
-
-  // Width x height; a count too large for the plug-in stays too large.
-  uint64_t Pixels() const {
-    const uint64_t width = std::min(Numbers_[kWidth].Value, kMostPixels + 1);
-    return width * std::min(Numbers_[kHeight].Value, kMostPixels + 1);
-  }
-
-  static std::string Measure(size_t length, size_t longest) {
-    return Grouped(length) + " bytes; at most " + Grouped(longest);
+  // A number as it is written.
+  std::string Digits(const NetpbmNumber& number) const {
+    return std::string(Head_.Bytes + number.Start, Head_.Bytes + number.End);
   }
 
   // A line the plug-in ends at the byte at: CR, or another control byte.
@@ -329,133 +219,99 @@ class PpmHeader {
   // "P6" not followed by LF.
   Finding MagicLine() const {
     if (At(kMagicSize) == kCarriageReturn) return {Cause::CrLineEnds, ""};
-    const size_t end = LineEnd(kMagicSize);
-    if (Numbers_[kMaximum].Start < end) return {Cause::HeaderOnOneLine, ""};
-    if (Numbers_[kWidth].Start < end) return {Cause::SizeOnMagicLine, ""};
+    const size_t end = LineEnd(Head_.Bytes, Head_.Size, kMagicSize);
+    if (Numbers_.Maximum.Start < end) return {Cause::HeaderOnOneLine, ""};
+    if (Numbers_.Width.Start < end) return {Cause::SizeOnMagicLine, ""};
     if (end == kMagicSize) return LineEndCause(end);
-    if (std::find(Head_.Bytes + kMagicSize, Head_.Bytes + end, kCommentMark) != Head_.Bytes + end) {
-      return {Cause::CommentOnMagicLine, ""};
-    }
+    if (Holds(kMagicSize, end, kCommentMark)) return {Cause::CommentOnMagicLine, ""};
     return {Cause::BlankAfterMagic, ""};
   }
 
-  // A line from at on where the next number should start: one that holds
-  // blanks alone, or a comment, breaks a rule.
-  Finding LineWithoutNumber(size_t at, Cause blankLine, Cause commentLine) const {
-    const size_t end = LineEnd(at);
-    while (at < end && At(at) == kBlank) ++at;
-    if (at == end) {
-      if (At(end) == kLineFeed) return {blankLine, ""};
-      return LineEndCause(end);
+  // A line where the next number should start that holds blanks alone, or
+  // a comment.
+  std::optional<Finding> LineWithoutNumber(const HeaderLine& line, Cause blankLine,
+                                           Cause commentLine) const {
+    size_t at = line.Start;
+    while (at < line.End && At(at) == kBlank) ++at;
+    if (at == line.End) {
+      if (At(at) == kLineFeed) return Finding{blankLine, ""};
+      return LineEndCause(at);
     }
-    if (At(at) == kCommentMark) return {commentLine, ""};
-    return {Cause::Unexplained, ""};
+    if (At(at) == kCommentMark) return Finding{commentLine, ""};
+    return std::nullopt;
   }
 
-  // The line from start to end, which begins with the width.
-  Finding SizeLine(size_t start, size_t end) const {
-    const Number& width = Numbers_[kWidth];
-    const Number& height = Numbers_[kHeight];
-    if (height.Start > end) {
-      if (At(end) != kLineFeed) return LineEndCause(end);
-      const BYTE* between = Head_.Bytes + width.End;
-      if (std::find(between, Head_.Bytes + height.Start, kCommentMark) !=
-          Head_.Bytes + height.Start) {
-        return {Cause::CommentInSize, ""};
-      }
+  // The plug-in refuses the line of width and height.
+  Finding SizeLine() const {
+    const HeaderLine& line = Reading_.SizeLine;
+    const bool commented = Reading_.Commented;
+    const std::optional<Finding> found = LineWithoutNumber(
+        line, commented ? Cause::BlankLineAfterComment : Cause::BlankLineAfterMagic,
+        commented ? Cause::SecondComment : Cause::IndentedComment);
+    if (found) return *found;
+    const NetpbmNumber& width = Numbers_.Width;
+    const NetpbmNumber& height = Numbers_.Height;
+    if (height.Start > line.End) {
+      if (At(line.End) != kLineFeed) return LineEndCause(line.End);
+      if (Holds(width.End, height.Start, kCommentMark)) return {Cause::CommentInSize, ""};
       return {Cause::SizeOnTwoLines, ""};
     }
-    if (Numbers_[kMaximum].Start < end) return {Cause::NumbersOnOneLine, ""};
-    if (end - start > kLongestDimensionsLine) {
-      return {Cause::SizeLineTooLong, Measure(end - start, kLongestDimensionsLine)};
+    if (line.End - line.Start > kLongestDimensionsLine) {
+      return {Cause::SizeLineTooLong, Measure(line.End - line.Start, kLongestDimensionsLine)};
     }
-    const std::string size = std::to_string(width.Value) + " x " + std::to_string(height.Value);
-    const uint64_t pixels = Pixels();
-    if (pixels == 0) return {Cause::NoPixels, size};
-    if (pixels > kMostPixels) {
-      return {Cause::TooLarge, size + "; at most " + Grouped(kMostPixels) + " pixels"};
-    }
-    if (At(end) != kLineFeed) return LineEndCause(end);
-    return {Cause::Unexplained, ""};
+    const std::string size = Digits(width) + " x " + Digits(height);
+    if (width.Value == 0 || height.Value == 0) return {Cause::NoPixels, size};
+    return {Cause::TooLarge, size + "; at most " + Grouped(kMostPixels) + " pixels"};
+  }
+
+  // The plug-in refuses the line of the maximum.
+  Finding MaximumLine() const {
+    if (At(Reading_.SizeLine.End) != kLineFeed) return LineEndCause(Reading_.SizeLine.End);
+    const HeaderLine& line = Reading_.MaximumLine;
+    const std::optional<Finding> found =
+        LineWithoutNumber(line, Cause::BlankLineBeforeMaximum, Cause::CommentBeforeMaximum);
+    if (found) return *found;
+    if (At(Numbers_.Maximum.End) == kBlank) return {Cause::BlankAfterMaximum, ""};
+    return {Cause::MaximumLineTooLong, Measure(line.End - line.Start, kLongestMaxValueLine)};
   }
 
   const PictureHead& Head_;
-  Number Numbers_[kNumberCount] = {};
+  const HeaderReading& Reading_;
+  const NetpbmNumbers& Numbers_;
 };
 
-// pfmtopam reads the width right after the magic number's line end, as the
-// format has it: a comment there (libvips writes one) stops it.
-std::string FloatRefusal(const PictureHead& head) {
-  const BYTE* end = head.Bytes + head.Size;
-  const BYTE* text =
-      std::find_if(head.Bytes + kMagicSize, end, [](BYTE byte) { return !IsNetpbmBlank(byte); });
-  return text != end && *text == kCommentMark ? "pfmtopam takes no comment in a PFM header" : "";
-}
-
-Finding Diagnose(const PictureHead& head, const PictureSource& source, std::string& netpbmRefusal) {
-  if (head.Size == 0) return {source.Offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
+Finding Diagnose(const PictureHead& head, const HeaderReading& reading, LONG offset,
+                 std::string& netpbmRefusal) {
+  if (head.Size == 0) return {offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
   if (head.Size < kMagicSize || head.Bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
   for (const KindEntry& kind : kOtherKinds) {
     if (head.Bytes[1] != kind.Mark) continue;
     if (kind.Why == Cause::ColourFloat || kind.Why == Cause::GreyscaleFloat) {
-      netpbmRefusal = FloatRefusal(head);
+      netpbmRefusal = FloatRewriteRefusal(head);
     }
     return {kind.Why, ""};
   }
   if (head.Bytes[1] != kBinaryPpmMark) return {Cause::NotNetpbm, ""};
 
-  PpmHeader header(head);
+  NetpbmNumbers numbers = {};
   std::string problem;
-  if (!header.ReadNumbers(problem)) return {Cause::BrokenHeader, problem};
-  netpbmRefusal = header.NetpbmRefusal();
-  return header.FirstBrokenRule();
-}
-
-// A file name as one word for a POSIX shell, never taken for an option.
-std::string ShellWord(const std::string& name) {
-  const std::string safe = name.rfind('-', 0) == 0 ? "./" + name : name;
-  const bool plain = !safe.empty() && std::all_of(safe.begin(), safe.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) ||
-           std::string("_./+,:=@%-").find(c) != std::string::npos;
-  });
-  if (plain) return safe;
-  std::string quoted = "'";
-  for (char c : safe) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// photo.ppm gives photo-fixed.ppm, beside it.
-std::string FixedName(const std::string& file) {
-  const size_t nameStart = file.rfind('/') + 1;  // 0 without a directory
-  const size_t dot = file.rfind('.');
-  const bool extension = dot != std::string::npos && dot > nameStart;
-  return (extension ? file.substr(0, dot) : file) + kFixedSuffix;
-}
-
-// The programs of chain, the first reading the picture and the last
-// writing the fixed file.
-std::string FixCommand(const std::string& chain, const PictureSource& source) {
-  const std::string in = ShellWord(source.File);
-  const std::string out = " >" + ShellWord(FixedName(source.File));
-  if (source.Offset > 0) {
-    return "tail -c +" + std::to_string(static_cast<uint64_t>(source.Offset) + 1) + " " + in +
-           " | " + chain + out;
-  }
-  const size_t pipe = chain.find(" |");
-  if (pipe == std::string::npos) return chain + " <" + in + out;
-  return chain.substr(0, pipe) + " <" + in + chain.substr(pipe) + out;
+  if (!ReadNetpbmNumbers(head, numbers, problem)) return {Cause::BrokenHeader, problem};
+  netpbmRefusal = PpmRewriteRefusal(head, numbers);
+  return LayoutCause(head, reading, numbers).Find();
 }
 
 }  // namespace
 
 std::string ExplainRefusal(const PictureHead& head, const PictureSource& source) {
+  const HeaderReading reading = ReadAsPlugin(head.Bytes, head.Size);
+  if (reading.Broken == HeaderRule::None) return "";
   std::string netpbmRefusal;
-  const Finding finding = Diagnose(head, source, netpbmRefusal);
+  const Finding finding = Diagnose(head, reading, source.Offset, netpbmRefusal);
   const CauseEntry& entry = EntryFor(finding.Why);
   std::string text = entry.What;
   if (!finding.Detail.empty()) text += " (" + finding.Detail + ")";
   if (entry.Rule != nullptr) text += std::string("; ") + entry.Rule;
   if (entry.Fix == nullptr) return text;
   if (!netpbmRefusal.empty()) return text + kNoFixLead + netpbmRefusal;
-  return text + kFixLead + FixCommand(entry.Fix, source);
+  return text + kFixLead + FixCommand(entry.Fix, source.File, static_cast<uint64_t>(source.Offset));
 }

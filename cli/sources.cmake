@@ -6,6 +6,9 @@ set(BRINDLE_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bmp_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diagnosis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fix_command.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/header_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/netpbm_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)

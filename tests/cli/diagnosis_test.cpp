@@ -52,6 +52,9 @@ const Case kCases[] = {
     {"cr_with_comment.ppm", Ppm("P6\r# comment\r29 24\r255\r"),
      "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
      Ppm(kPlainHeader)},
+    {"crlf_after_size.ppm", Ppm("P6\n29 24\r\n255\n"),
+     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
+     Ppm(kPlainHeader)},
     {"tab_after_p6.ppm", Ppm("P6\t\n29 24\n255\n"),
      "a binary PPM with a tab or other control byte within a header line (0x09 at offset 2); "
      "every byte below 0x20 ends a line for the plug-in",
@@ -62,6 +65,10 @@ const Case kCases[] = {
      kRewrite, Ppm(kPlainHeader)},
     {"tab_in_long_comment.ppm", Ppm("P6\n#" + std::string(100, 'c') + "\tb\n29 24\n255\n"),
      "a binary PPM with a tab or other control byte within a header line (0x09 at offset 104); "
+     "every byte below 0x20 ends a line for the plug-in",
+     kRewrite, Ppm(kPlainHeader)},
+    {"tab_before_size.ppm", Ppm("P6\n\t29 24\n255\n"),
+     "a binary PPM with a tab or other control byte within a header line (0x09 at offset 3); "
      "every byte below 0x20 ends a line for the plug-in",
      kRewrite, Ppm(kPlainHeader)},
     {"tab_between_numbers.ppm", Ppm("P6\n29\t24\n255\n"),
@@ -151,9 +158,15 @@ const Case kCases[] = {
     // Binary PPM that no rewriting makes readable, or Netpbm does not read.
     {"no_pixels.ppm", Ppm("P6\n0 24\n255\n", 0), "a binary PPM with no pixels (0 x 24)", nullptr,
      ""},
+    {"no_rows.ppm", Ppm("P6\n29 0" + std::string(20, ' ') + "\n255\n", 0),
+     "a binary PPM with no pixels (29 x 0)", nullptr, ""},
     {"too_large.ppm", Ppm("P6\n8192 8192\n255\n", 64),
      "a binary PPM with more pixels than the plug-in takes (8192 x 8192; at most 67,108,863 "
      "pixels)",
+     nullptr, ""},
+    {"width_past_64_bits.ppm", Ppm("P6\n18446744073709551621 1\n255\n", 64),
+     "a binary PPM with more pixels than the plug-in takes (18446744073709551621 x 1; at most "
+     "67,108,863 pixels)",
      nullptr, ""},
     {"maximum_0.ppm", Ppm("P6\n# one\n# two\n29 24\n0\n"),
      "a binary PPM with more than one comment line; the plug-in takes one comment line, directly "

@@ -9,14 +9,17 @@
 # - one it refuses must get a message that names the expected cause, the
 #   same from probe and decode, and the fix the message gives must write a
 #   file the plug-in reads with netpbm's pixels of the original.
+# Then header_readings holds brindle's reading of the plug-in's header rules
+# to the decoder's own over every file written.
 # Every writer is installed by scripts/setup.sh, so a missing one fails.
 # Writes WORK_DIRECTORY/writers.tsv, from which scripts/writers_doc.sh makes
 # docs/writers.md.
-# Usage: writers_matrix.sh BRINDLE WORK_DIRECTORY
+# Usage: writers_matrix.sh BRINDLE HEADER_READINGS WORK_DIRECTORY
 set -euo pipefail
 
 brindle=$(realpath "$1")
-work=$(realpath -m "$2")
+header_readings=$(realpath "$2")
+work=$(realpath -m "$3")
 header_tool=$(dirname "$(realpath "$0")")/netpbm_header.py
 python=/usr/bin/python3   # the system Python, with Debian's Pillow and OpenCV
 convert=/usr/bin/convert  # ImageMagick's own, whatever comes first on the PATH
@@ -57,6 +60,7 @@ table="$work/writers.tsv"
 printf 'writer\tversion\toptions\tsize\theader\tverdict\tdetail\n' >"$table"
 passed=0
 failed=0
+written=()
 
 fail() {  # name, why
   echo "FAIL $1: $2"
@@ -76,6 +80,7 @@ same_pixels() {  # netpbm's file, brindle's file, name for the files made
 check() {  # writer, options, expected, file, size
   local writer=$1 options=$2 expected=$3 file=$4 size=$5
   local name="$writer $options ($size)" header verdict detail message fix
+  written+=("$PWD/$file")
   header=$("$python" "$header_tool" "$file")
   if "$brindle" probe "$file" >/dev/null; then
     verdict=accepted
@@ -254,5 +259,6 @@ for size in "${sizes[@]}"; do
   run djxl "16-bit" accepted djxl-16.ppm "cjxl -q 100 src16.ppm picture16.jxl && djxl picture16.jxl djxl-16.ppm"
 done
 
+"$header_readings" "${written[@]}" || fail "header readings" "brindle's reading of the plug-in's rules differs from the decoder's"
 echo "$passed passed, $failed failed"
 ((failed == 0 && passed > 0))

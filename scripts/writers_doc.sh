@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Writes docs/writers.md from the writers matrix (tests/cli/writers_matrix.sh,
-# the ctest brindle_writers_matrix): runs it over build/brindle and turns its
-# table into Markdown. Build first: cmake --preset native && cmake --build --preset native
+# Writes docs/writers.md from the table of the writers matrix's last run
+# (tests/cli/writers_matrix.sh, the ctest brindle_writers_matrix), which that
+# run leaves in its work directory. The run must be green and newer than the
+# sources whose answers it shows.
+# Usage: scripts/writers_doc.sh [WORK_DIRECTORY]   (default: build/'s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-work=build/writers-doc
-bash tests/cli/writers_matrix.sh build/brindle "$work" >"$work.log" || {
-  cat "$work.log"
+work=${1:-build/tests/cli/writers}
+table=$work/writers.tsv
+result=$work/result.txt
+rerun="run the matrix: ctest --preset native -R brindle_writers_matrix"
+
+if [[ ! -f $table || ! -f $result ]]; then
+  echo "no run of the writers matrix in $work: $rerun"
   exit 1
-}
+fi
+changed=$(find cli decoder plugin platform tests/cli/writers_matrix.sh -newer "$result" -print -quit)
+if [[ -n $changed ]]; then
+  echo "$changed changed after the matrix's last run: $rerun"
+  exit 1
+fi
+if ! grep -q '^[1-9][0-9]* passed, 0 failed$' "$result"; then
+  echo "the matrix's last run did not pass ($(cat "$result")): mend it, then $rerun"
+  exit 1
+fi
 
 {
   cat <<'EOF_TEXT'
@@ -34,7 +49,7 @@ libvips's time stamp is shown as `TIME`.
 | Writer | Version | Options | Header (37 x 23) | Sizes | Verdict |
 |---|---|---|---|---|---|
 EOF_TEXT
-  sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z/TIME/' "$work/writers.tsv" | awk -F '\t' '
+  sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z/TIME/' "$table" | awk -F '\t' '
     NR == 1 { next }
     {
       key = $1 FS $3 FS $6 FS $7
@@ -49,6 +64,6 @@ EOF_TEXT
       }
     }'
   echo
-  tail -n 1 "$work.log" | sed 's/^/Result of the run: /'
+  echo "Result of the run: $(cat "$result")"
 } >docs/writers.md
-echo "docs/writers.md: $(tail -n 1 "$work.log")"
+echo "docs/writers.md: $(cat "$result")"

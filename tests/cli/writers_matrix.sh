@@ -12,7 +12,8 @@
 # Then header_readings holds brindle's reading of the plug-in's header rules
 # to the decoder's own over every file written.
 # Every writer is installed by scripts/setup.sh, so a missing one fails.
-# Writes WORK_DIRECTORY/writers.tsv, from which scripts/writers_doc.sh makes
+# Leaves its table, WORK_DIRECTORY/writers.tsv, and its result line,
+# WORK_DIRECTORY/result.txt, from which scripts/writers_doc.sh makes
 # docs/writers.md.
 # Usage: writers_matrix.sh BRINDLE HEADER_READINGS WORK_DIRECTORY
 set -euo pipefail
@@ -260,5 +261,5 @@ for size in "${sizes[@]}"; do
 done
 
 "$header_readings" "${written[@]}" || fail "header readings" "brindle's reading of the plug-in's rules differs from the decoder's"
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed" | tee "$work/result.txt"
 ((failed == 0 && passed > 0))

@@ -1,3 +1,7 @@
+// 64-bit file offsets and sizes on every build: mingw's are 32-bit unless
+// asked, which would cut the size of a file past 2 GiB and seek no further.
+#define _FILE_OFFSET_BITS 64
+
 #include "whole_file.h"
 
 #include <fcntl.h>
@@ -9,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+static_assert(sizeof(off_t) == 8, "file offsets past 2 GiB");
 
 namespace {
 

@@ -7,7 +7,9 @@
 // For each: the rules take exactly the headers ReadHeader takes, and the
 // explanation names a cause for every header refused and none for one taken.
 // Usage: header_readings FILE...
-// Prints each file with a disagreement, and the first; exits 1 if any.
+// Prints each file whose readings disagree, with the first disagreement
+// found; exits 1 if there is any.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -53,8 +55,9 @@ std::string FirstDisagreement(std::vector<BYTE>& bytes) {
     for (const char* syntax = kSyntaxBytes; *syntax != '\0'; ++syntax) {
       bytes[at] = static_cast<BYTE>(*syntax);
       const std::string why = Disagreement(bytes, bytes.size());
-      if (!why.empty())
+      if (!why.empty()) {
         return "byte " + std::to_string(at) + " made " + Hex(bytes[at]) + ": " + why;
+      }
     }
     bytes[at] = original;
   }

@@ -1,6 +1,5 @@
 #include "header_rules.h"
 
-#include <limits>
 #include <string>
 
 #include "ppm_file.h"
@@ -8,36 +7,6 @@
 namespace {
 
 constexpr char kMagic[] = "P6\n";
-
-// The decoder's number syntax (ReadNumber in decoder/ppm_file.cpp): blanks,
-// one sign directly in front of the digits, then the digits; the value
-// wraps modulo 2^32 unless ten times it no longer fits in 64 bits, where the
-// number stops with its largest value, or 0 with a minus sign.
-constexpr uint64_t kLargestSafeAccumulator = std::numeric_limits<uint64_t>::max() / 10;
-constexpr uint32_t kOverflowValue = std::numeric_limits<uint32_t>::max();
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSign(char c) { return c == '+' || c == '-'; }
-
-// Moves text past the number; false when no digit is there.
-bool ReadNumber(const char*& text, uint32_t& value) {
-  while (*text == kBlank) ++text;
-  const bool negative = *text == '-';
-  if (IsSign(*text) && IsDigit(text[1])) ++text;
-  if (!IsDigit(*text)) return false;
-  uint64_t accumulator = 0;
-  while (IsDigit(*text)) {
-    const unsigned digit = static_cast<unsigned>(*text++ - '0');
-    if (accumulator > kLargestSafeAccumulator) {
-      value = negative ? 0 : kOverflowValue;
-      return true;
-    }
-    accumulator = accumulator * 10 + digit;
-  }
-  value = static_cast<uint32_t>(accumulator);
-  if (negative) value = 0u - value;
-  return true;
-}
 
 // Reads lines as the decoder's ReadLine does: a line ends at its first
 // control byte, which is consumed, or after count - 1 bytes, which leaves
@@ -109,9 +78,9 @@ HeaderReading ReadAsPlugin(const BYTE* bytes, size_t size) {
     return broken(HeaderRule::SizeLineLength);
   }
   const char* number = text.c_str();
-  uint32_t width = 0;
-  uint32_t height = 0;
-  if (!ReadNumber(number, width) || !ReadNumber(number, height)) {
+  DWORD width = 0;
+  DWORD height = 0;
+  if (!ReadHeaderNumber(number, width) || !ReadHeaderNumber(number, height)) {
     return broken(HeaderRule::SizeNumbers);
   }
   const uint64_t pixels = uint64_t{width} * height;
@@ -122,7 +91,7 @@ HeaderReading ReadAsPlugin(const BYTE* bytes, size_t size) {
     return broken(HeaderRule::MaximumLineLength);
   }
   number = text.c_str();
-  uint32_t maximum = 0;
-  if (!ReadNumber(number, maximum)) return broken(HeaderRule::MaximumNumber);
+  DWORD maximum = 0;
+  if (!ReadHeaderNumber(number, maximum)) return broken(HeaderRule::MaximumNumber);
   return reading;
 }

@@ -8,37 +8,8 @@ namespace {
 
 constexpr int32_t kLineBufferSize = 64;
 
-// Past this, ten times the accumulator no longer fits in 64 bits.
-constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;
-constexpr DWORD kOverflowValue = 0xFFFFFFFF;
-
 constexpr WORD kPlanes = 1;
 constexpr WORD kBitsPerPixel = 24;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSign(char c) { return c == '+' || c == '-'; }
-
-// Reads one header number from a line: blanks, one optional sign directly in
-// front of the digits, then the digits; the value wraps modulo 2^32. Moves
-// text past what it read. False when no digit is there.
-bool ReadNumber(const char*& text, DWORD& value) {
-  while (*text == kBlank) ++text;
-  const bool negative = *text == '-';
-  if (IsSign(*text) && IsDigit(text[1])) ++text;
-  if (!IsDigit(*text)) return false;
-  uint64_t accumulator = 0;
-  while (IsDigit(*text)) {
-    const unsigned digit = static_cast<unsigned>(*text++ - '0');
-    if (accumulator > kLargestSafeAccumulator) {
-      value = negative ? 0 : kOverflowValue;  // the digits after this one stay in the line
-      return true;
-    }
-    accumulator = accumulator * 10 + digit;
-  }
-  value = static_cast<DWORD>(accumulator);
-  if (negative) value = 0u - value;
-  return true;
-}
 
 void PutWord(BYTE* at, WORD value) {
   at[0] = static_cast<BYTE>(value);
@@ -84,7 +55,7 @@ bool TPPMFile::ReadHeader() {
     return false;
   }
   const char* text = line;
-  if (!ReadNumber(text, Width) || !ReadNumber(text, Height)) return false;
+  if (!ReadHeaderNumber(text, Width) || !ReadHeaderNumber(text, Height)) return false;
   const uint64_t pixels = static_cast<uint64_t>(Width) * Height;
 
   const int32_t maxValueLength = ReadLine(line, kMaxValueLineCount);
@@ -94,7 +65,7 @@ bool TPPMFile::ReadHeader() {
     return false;
   }
   text = line;
-  return ReadNumber(text, MaxValue);
+  return ReadHeaderNumber(text, MaxValue);
 }
 
 bool TPPMFile::MakeBitmap() {

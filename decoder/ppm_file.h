@@ -12,6 +12,45 @@ constexpr BYTE kFirstTextByte = 0x20;
 constexpr char kBlank = ' ';
 constexpr char kCommentMark = '#';
 
+namespace header_number {
+
+// Past this, ten times the accumulator no longer fits in 64 bits.
+constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;
+constexpr DWORD kOverflowValue = 0xFFFFFFFF;
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsSign(char c) { return c == '+' || c == '-'; }
+
+}  // namespace header_number
+
+// Reads one header number from a line: blanks, one optional sign directly in
+// front of the digits, then the digits; the value wraps modulo 2^32, except
+// that a number whose digits no longer fit a 64-bit count stops there at its
+// largest value, or at 0 with a minus sign. Moves text past what it read.
+// False when no digit is there. Here, so that brindle's explanation of a
+// refusal reads numbers as the header reader does without linking it; each
+// file gets its own copy (static, not inline), which keeps the module's code
+// as the compiler made it when this lived in ppm_file.cpp.
+[[maybe_unused]] static bool ReadHeaderNumber(const char*& text, DWORD& value) {
+  using namespace header_number;
+  while (*text == kBlank) ++text;
+  const bool negative = *text == '-';
+  if (IsSign(*text) && IsDigit(text[1])) ++text;
+  if (!IsDigit(*text)) return false;
+  uint64_t accumulator = 0;
+  while (IsDigit(*text)) {
+    const unsigned digit = static_cast<unsigned>(*text++ - '0');
+    if (accumulator > kLargestSafeAccumulator) {
+      value = negative ? 0 : kOverflowValue;  // the digits after this one stay in the line
+      return true;
+    }
+    accumulator = accumulator * 10 + digit;
+  }
+  value = static_cast<DWORD>(accumulator);
+  if (negative) value = 0u - value;
+  return true;
+}
+
 // The header's line limits: ReadLine counts, and the lengths a line must have.
 constexpr size_t kMagicBytes = 3;  // "P6" and a line feed
 constexpr size_t kCommentSize = 1024;

@@ -10,7 +10,8 @@ add_library(brindle_platform32 OBJECT platform/platform.cpp)
 target_include_directories(brindle_platform32 PUBLIC platform)
 target_compile_options(brindle_platform32 PRIVATE -mstackrealign)
 
-add_library(brindle_pe_host STATIC harness/pe_loader.cpp harness/pe_plugin.cpp harness/stdcall_call.cpp)
+add_library(brindle_pe_host STATIC harness/pe_image.cpp harness/pe_loader.cpp harness/pe_plugin.cpp
+  harness/stdcall_call.cpp)
 target_include_directories(brindle_pe_host PUBLIC harness plugin platform)
 target_link_libraries(brindle_pe_host PUBLIC brindle_platform32)
 

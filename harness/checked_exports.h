@@ -59,31 +59,14 @@ bool Bind(const Lookup& lookup, const char* name, Function& entry, std::string& 
 
 }  // namespace checked_exports
 
-// Binds the ten exports of api; lookup(name) gives an export's address, or
-// null when the module has none of that name. False, with the missing name
-// in problem, when one is missing.
+// Binds the ten exports of api, each to the name export_list.h gives it;
+// lookup(name) gives an export's address, or null when the module has none
+// of that name. False, with the missing name in problem, when one is missing.
 template <typename Lookup>
 bool BindCheckedExports(const Lookup& lookup, PluginApi& api, std::string& problem) {
   using checked_exports::Bind;
-  return Bind<0>(lookup, "GetPluginInfo", api.GetPluginInfo, problem) &&
-         Bind<1>(lookup, "IsSupported", api.IsSupported, problem) &&
-         Bind<2>(lookup, "GetPictureInfo", api.GetPictureInfo, problem) &&
-         Bind<3>(lookup, "GetPicture", api.GetPicture, problem) &&
-         Bind<4>(lookup, "GetPreview", api.GetPreview, problem) &&
-         Bind<5>(lookup, "GetArchiveInfo", api.GetArchiveInfo, problem) &&
-         Bind<6>(lookup, "GetFileInfo", api.GetFileInfo, problem) &&
-         Bind<7>(lookup, "GetFile", api.GetFile, problem) &&
-         Bind<8>(lookup, "@Spi_main@C4_4", api.CounterDown, problem) &&
-         Bind<9>(lookup, "@Spi_main@C4_5", api.CounterUp, problem);
-}
-
-// The host's own platform functions that the table carries beside the
-// exports: the stand-in's in the 32-bit Linux host, KERNEL32's under Windows.
-inline void BindHostPlatform(PluginApi& api) {
-  api.GlobalLock = &GlobalLock;
-  api.GlobalUnlock = &GlobalUnlock;
-  api.GlobalFree = &GlobalFree;
-  api.GlobalSize = &GlobalSize;
-  api.CreateFileA = &CreateFileA;
-  api.CloseHandle = &CloseHandle;
+#define BRINDLE_BIND_CHECKED(Field, Symbol, Name, Ordinal, ArgumentBytes) \
+  Bind<Ordinal>(lookup, Name, api.Field, problem)&&
+  return BRINDLE_EXPORTS(BRINDLE_BIND_CHECKED) true;
+#undef BRINDLE_BIND_CHECKED
 }

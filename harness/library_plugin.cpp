@@ -15,23 +15,18 @@ bool Bind(void* module, const char* name, Function& entry, std::string& problem)
   return entry != nullptr;
 }
 
+// The native library exports each function under its symbol: ELF reads the
+// "@" of the counter entries' names as a version mark.
 bool BindAll(void* module, PluginApi& api, std::string& problem) {
-  return Bind(module, "GetPluginInfo", api.GetPluginInfo, problem) &&
-         Bind(module, "IsSupported", api.IsSupported, problem) &&
-         Bind(module, "GetPictureInfo", api.GetPictureInfo, problem) &&
-         Bind(module, "GetPicture", api.GetPicture, problem) &&
-         Bind(module, "GetPreview", api.GetPreview, problem) &&
-         Bind(module, "GetArchiveInfo", api.GetArchiveInfo, problem) &&
-         Bind(module, "GetFileInfo", api.GetFileInfo, problem) &&
-         Bind(module, "GetFile", api.GetFile, problem) &&
-         Bind(module, "Spi_main_C4_4", api.CounterDown, problem) &&
-         Bind(module, "Spi_main_C4_5", api.CounterUp, problem) &&
-         Bind(module, "GlobalLock", api.GlobalLock, problem) &&
+#define BRINDLE_BIND_SYMBOL(Field, Symbol, Name, Ordinal, ArgumentBytes) \
+  Bind(module, #Symbol, api.Field, problem)&&
+  return BRINDLE_EXPORTS(BRINDLE_BIND_SYMBOL) Bind(module, "GlobalLock", api.GlobalLock, problem) &&
          Bind(module, "GlobalUnlock", api.GlobalUnlock, problem) &&
          Bind(module, "GlobalFree", api.GlobalFree, problem) &&
          Bind(module, "GlobalSize", api.GlobalSize, problem) &&
          Bind(module, "CreateFileA", api.CreateFileA, problem) &&
          Bind(module, "CloseHandle", api.CloseHandle, problem);
+#undef BRINDLE_BIND_SYMBOL
 }
 
 }  // namespace

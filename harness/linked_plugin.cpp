@@ -7,9 +7,9 @@ bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
     problem = "this build drives the linked native library and loads no module";
     return false;
   }
-  api = {&GetPluginInfo, &IsSupported,    &GetPictureInfo, &GetPicture,
-         &GetPreview,    &GetArchiveInfo, &GetFileInfo,    &GetFile,
-         &Spi_main_C4_4, &Spi_main_C4_5,  &GlobalLock,     &GlobalUnlock,
-         &GlobalFree,    &GlobalSize,     &CreateFileA,    &CloseHandle};
+#define BRINDLE_LINK_EXPORT(Field, Symbol, Name, Ordinal, ArgumentBytes) api.Field = &::Symbol;
+  BRINDLE_EXPORTS(BRINDLE_LINK_EXPORT)
+#undef BRINDLE_LINK_EXPORT
+  BindHostPlatform(api);
   return true;
 }

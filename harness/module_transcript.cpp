@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "binary_output.h"
 #include "digest.h"
 #include "plugin_api.h"
+#include "ppm_pictures.h"
 #include "scratch_folder.h"
 
 #ifndef _WIN32
@@ -93,23 +95,10 @@ struct Picture {
   std::string Bytes;
 };
 
-std::string Samples(size_t count, unsigned seed) {
-  std::string bytes(count, '\0');
-  uint32_t state = seed;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
 Picture Ppm(unsigned width, unsigned height, unsigned maxValue) {
-  const size_t sampleBytes = maxValue >= 256 && maxValue <= 65535 ? 2 : 1;
-  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
-                             std::to_string(maxValue) + "\n";
   const std::string label =
       std::to_string(width) + "x" + std::to_string(height) + "-max" + std::to_string(maxValue);
-  return {label, header + Samples(size_t{width} * height * 3 * sampleBytes, width * 31 + height)};
+  return {label, PpmPicture(width, height, maxValue)};
 }
 
 std::vector<Picture> Corpus() {
@@ -118,8 +107,10 @@ std::vector<Picture> Corpus() {
       Ppm(4, 1, 256), Ppm(6, 4, 1),       Ppm(3, 3, 0),       Ppm(2, 2, 70000),
       Ppm(7, 5, 100), Ppm(640, 480, 255), Ppm(333, 77, 1023), Ppm(1, 300, 255),
   };
-  const std::string pixels = Samples(4 * 3 * 3, 7);
+  const std::string pixels = PpmSamples(4, 3);
   const std::vector<Picture> shapes = {
+      {"samples-above-maximum", PpmHeader(37, 5, 100) + PpmSamples(37, 5, kLargestByteMax)},
+      {"word-samples-above-maximum", PpmHeader(37, 5, 1023) + PpmSamples(37, 5, kLargestWordMax)},
       {"comment", "P6\n# made by hand\n4 3\n255\n" + pixels},
       {"two-comments", "P6\n#a\n#b\n4 3\n255\n" + pixels},
       {"signs-and-blanks", "P6\n  +4   3 \n 255\n" + pixels},
@@ -309,10 +300,16 @@ void DriveHandOvers(Transcript& transcript, const ScratchFolder& files) {
     transcript.Info(label, bytes.data(), static_cast<LONG>(bytes.size()), flags);
     transcript.Decode(label, bytes.data(), static_cast<LONG>(bytes.size()), flags);
   }
-  for (LONG count : {-1, 0, 5, 14, 15}) {
+  // A negative count counts as none, however large: in a 32-bit module,
+  // LONG_MIN taken as a size would end the bytes 2 GiB on. The largest count
+  // lets the plug-in look a few bytes past the pixels, which the zeros hold.
+  const std::string padded = bytes + std::string(kHeadBytes, '\0');
+  constexpr LONG kLeast = std::numeric_limits<LONG>::min();
+  const LONG counts[] = {kLeast, kLeast + 1, -1, 0, 5, 14, 15, std::numeric_limits<LONG>::max()};
+  for (const LONG count : counts) {
     const std::string label = "memory count " + std::to_string(count);
-    transcript.Info(label, bytes.data(), count, kInputMemory);
-    transcript.Decode(label, bytes.data(), count, kInputMemory);
+    transcript.Info(label, padded.data(), count, kInputMemory);
+    transcript.Decode(label, padded.data(), count, kInputMemory);
   }
   for (LONG offset : {-1, 1, 5000}) {
     const std::string label = "file offset " + std::to_string(offset);

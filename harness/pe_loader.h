@@ -1,13 +1,16 @@
 // Loads a 32-bit Windows DLL into this 32-bit Linux process the way the
-// Windows loader does: maps its sections, applies its base relocations,
-// binds its KERNEL32 imports to functions of ours, and calls its entry
-// routine. Enough for the real module, strict about everything else.
+// Windows loader does: maps the image pe_image.h reads, applies its base
+// relocations, binds its KERNEL32 imports to functions of ours, and calls
+// its entry routine. Enough for the real module, strict about everything
+// else.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "pe_image.h"
 
 // A KERNEL32 function this host supplies, with the Windows convention.
 struct PeImport {
@@ -22,12 +25,6 @@ struct PeExport {
 
 class PeModule {
  public:
-  struct Section {
-    uint32_t Address;
-    uint32_t Size;
-    uint32_t Characteristics;
-  };
-
   // Maps, relocates and binds the module at path; null with a one-line
   // reason in problem when the file is no DLL this host can load.
   static std::unique_ptr<PeModule> Load(const std::string& path,
@@ -44,8 +41,6 @@ class PeModule {
 
   // The export of that name, or a null address when there is none.
   PeExport Export(const std::string& name) const;
-  // The export directory's name field.
-  std::string ExportDirectoryName() const;
   const void* EntryRoutine() const { return Image_ + EntryPoint_; }
   uint32_t PreferredBase() const { return PreferredBase_; }
   uint32_t Base() const;
@@ -60,8 +55,7 @@ class PeModule {
   uint32_t ImageSize_ = 0;
   uint32_t PreferredBase_ = 0;
   uint32_t EntryPoint_ = 0;
-  uint32_t ExportDirectory_ = 0;
-  uint32_t ExportDirectorySize_ = 0;
-  std::vector<Section> Sections_;
+  std::vector<PeExportedFunction> Exports_;
+  std::vector<PeSection> Sections_;
   bool Attached_ = false;
 };

@@ -7,18 +7,15 @@
 #include <string>
 
 #include "brindle.h"
+#include "export_list.h"
 
 struct PluginApi {
-  decltype(&::GetPluginInfo) GetPluginInfo;
-  decltype(&::IsSupported) IsSupported;
-  decltype(&::GetPictureInfo) GetPictureInfo;
-  decltype(&::GetPicture) GetPicture;
-  decltype(&::GetPreview) GetPreview;
-  decltype(&::GetArchiveInfo) GetArchiveInfo;
-  decltype(&::GetFileInfo) GetFileInfo;
-  decltype(&::GetFile) GetFile;
-  decltype(&::Spi_main_C4_4) CounterDown;  // "@Spi_main@C4_4"
-  decltype(&::Spi_main_C4_5) CounterUp;    // "@Spi_main@C4_5"
+  // One field per export, named as export_list.h says: GetPluginInfo and the
+  // other functions of the interface by their names, CounterDown for
+  // "@Spi_main@C4_4" and CounterUp for "@Spi_main@C4_5".
+#define BRINDLE_EXPORT_FIELD(Field, Symbol, Name, Ordinal, ArgumentBytes) decltype(&::Symbol) Field;
+  BRINDLE_EXPORTS(BRINDLE_EXPORT_FIELD)
+#undef BRINDLE_EXPORT_FIELD
 
   decltype(&::GlobalLock) GlobalLock;
   decltype(&::GlobalUnlock) GlobalUnlock;
@@ -37,3 +34,14 @@ extern const char kPluginFile[];
 // be loaded or lacks an entry. Each loader is one implementation:
 // linked_plugin.cpp, library_plugin.cpp, pe_plugin.cpp, win32_plugin.cpp.
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
+
+// Fills the platform functions of api with this program's own: the
+// stand-in's natively and in the 32-bit Linux host, KERNEL32's under Windows.
+inline void BindHostPlatform(PluginApi& api) {
+  api.GlobalLock = &GlobalLock;
+  api.GlobalUnlock = &GlobalUnlock;
+  api.GlobalFree = &GlobalFree;
+  api.GlobalSize = &GlobalSize;
+  api.CreateFileA = &CreateFileA;
+  api.CloseHandle = &CloseHandle;
+}

@@ -16,9 +16,12 @@ version=$(printf '%d.%02d' "$(version_number MAJOR)" "$(version_number MINOR)")
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
 # The same configuration scripts/test.sh tests, so the shipped bytes are the
-# tested ones; the layout check guards the file before it is packed.
+# tested ones; the layout check, a native program, guards the file before it
+# is packed.
 cmake --preset release >/dev/null
 cmake --build --preset release
+cmake --preset native >/dev/null
+cmake --build --preset native --target pe_layout_test
 ctest --test-dir build-release --output-on-failure -R '^module_pe_layout$'
 
 stage=$(mktemp -d)

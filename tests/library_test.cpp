@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "brindle.h"
+#include "export_list.h"
 
 namespace {
 
@@ -22,13 +23,14 @@ class SharedLibrary : public ::testing::Test {
   void* Library_ = nullptr;
 };
 
+// The exports under their symbols: ELF reads the "@" of the counter
+// entries' names as a version mark.
 TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
+  for (const ExportEntry& entry : kExports)
+    EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
   for (const char* name :
-       {"GetPluginInfo",  "IsSupported", "GetPictureInfo", "GetPicture",    "GetPreview",
-        "GetArchiveInfo", "GetFileInfo", "GetFile",        "Spi_main_C4_4", "Spi_main_C4_5",
-        "GlobalAlloc",    "GlobalLock",  "GlobalUnlock",   "GlobalFree",    "GlobalSize",
-        "CreateFileA",    "GetFileSize", "SetFilePointer", "ReadFile",      "CloseHandle",
-        "lstrcpyA",       "lstrlenA"}) {
+       {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize", "CreateFileA",
+        "GetFileSize", "SetFilePointer", "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {
     EXPECT_NE(Symbol(name), nullptr) << name;
   }
 }

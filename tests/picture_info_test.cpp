@@ -1,6 +1,7 @@
 // GetPictureInfo: file and memory input, the exact 2,048-byte read, offsets,
 // result codes, and a record written whole on success and not at all otherwise.
 #include <cstring>
+#include <limits>
 
 #include "support.h"
 
@@ -61,6 +62,9 @@ struct MemoryCase {
   int32_t Result;
 };
 
+constexpr LONG kLeastCount = std::numeric_limits<LONG>::min();
+constexpr LONG kMostCount = std::numeric_limits<LONG>::max();
+
 const MemoryCase kMemoryCases[] = {
     {"picture", PpmPicture(3, 2), -1, 1, ResultSuccess},
     {"header_only", PpmHeader(3, 2), -1, 1, ResultSuccess},
@@ -68,6 +72,9 @@ const MemoryCase kMemoryCases[] = {
     {"count_cuts_header", PpmPicture(3, 2), 7, 1, ResultNotAccepted},
     {"count_zero", PpmPicture(3, 2), 0, 1, ResultNotAccepted},
     {"count_negative", PpmPicture(3, 2), -2, 1, ResultNotAccepted},
+    {"count_least", PpmPicture(3, 2), kLeastCount, 1, ResultNotAccepted},
+    {"count_least_but_one", PpmPicture(3, 2), kLeastCount + 1, 1, ResultNotAccepted},
+    {"count_most", PpmPicture(3, 2), kMostCount, 1, ResultSuccess},
     {"not_a_picture", "P5\n3 2\n255\n", -1, 1, ResultNotAccepted},
 };
 

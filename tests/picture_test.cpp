@@ -1,5 +1,7 @@
 // GetPicture: file and memory input, offsets, short data, result codes, and
 // handle variables written only on success.
+#include <limits>
+
 #include "support.h"
 
 namespace {
@@ -64,6 +66,8 @@ struct MemoryCase {
 };
 
 const LONG kWhole = static_cast<LONG>(kPicture.size());
+constexpr LONG kLeastCount = std::numeric_limits<LONG>::min();
+constexpr LONG kMostCount = std::numeric_limits<LONG>::max();
 
 const MemoryCase kMemoryCases[] = {
     {"picture", kPicture, kWhole, 1, ResultSuccess, kPicture},
@@ -73,6 +77,12 @@ const MemoryCase kMemoryCases[] = {
     {"count_cuts_header", kPicture, 7, 1, ResultNotAccepted, ""},
     {"count_zero", kPicture, 0, 1, ResultNotAccepted, ""},
     {"count_negative", kPicture, -1, 1, ResultNotAccepted, ""},
+    {"count_least", kPicture, kLeastCount, 1, ResultNotAccepted, ""},
+    {"count_least_but_one", kPicture, kLeastCount + 1, 1, ResultNotAccepted, ""},
+    // The vector loops may look a few bytes past the pixels where the count
+    // lets them; the zeros give them room.
+    {"count_most", kPicture + std::string(kHeadBytes, '\0'), kMostCount, 1, ResultSuccess,
+     kPicture},
 };
 
 class PictureMemory : public ReleasesEverything,

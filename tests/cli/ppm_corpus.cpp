@@ -3,13 +3,14 @@
 // and the offset of the first pixel byte. The corpus covers every row
 // padding, maximum values of one and of two bytes a sample, the header
 // layouts that the plug-in takes besides the plainest one, and, where a
-// picture has room, every sample value of its maximum.
+// picture has room, every sample value of its maximum (PpmSamples).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
+
+#include "ppm_pictures.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ const std::string kComments[] = {
 };
 
 constexpr uint32_t kLongestDimensionsLine = 24;
-constexpr uint32_t kLargestByteMax = 255;
 
 std::string DimensionsLine(const Size& size, size_t layout) {
   const std::string width = std::to_string(size.width);
@@ -71,20 +71,6 @@ std::string Header(const Size& size, uint32_t maxValue, size_t layout) {
          DimensionsLine(size, layout) + "\n" + MaxValueLine(maxValue, layout) + "\n";
 }
 
-// Samples 0, 1, ..., maxValue first, then random ones up to maxValue; one
-// byte each up to 255, else two, the more significant first.
-std::string Samples(const Size& size, uint32_t maxValue, std::mt19937& random) {
-  std::uniform_int_distribution<uint32_t> anySample(0, maxValue);
-  const uint64_t count = uint64_t{3} * size.width * size.height;
-  std::string bytes;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint32_t sample = i <= maxValue ? static_cast<uint32_t>(i) : anySample(random);
-    if (maxValue > kLargestByteMax) bytes += static_cast<char>(sample >> 8);
-    bytes += static_cast<char>(sample & 0xFF);
-  }
-  return bytes;
-}
-
 bool WritePicture(const std::string& path, const std::string& header, const std::string& samples) {
   std::ofstream file(path, std::ios::binary);
   file << header << samples;
@@ -99,14 +85,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string directory = argv[1];
-  std::mt19937 random(20240611);
   size_t layout = 0;
   for (uint32_t maxValue : kMaxValues) {
     for (const Size& size : kSizes) {
       const std::string name = "max" + std::to_string(maxValue) + "_" + std::to_string(size.width) +
                                "x" + std::to_string(size.height);
       const std::string header = Header(size, maxValue, layout++);
-      if (!WritePicture(directory + "/" + name + ".ppm", header, Samples(size, maxValue, random))) {
+      const std::string samples = PpmSamples(size.width, size.height, maxValue);
+      if (!WritePicture(directory + "/" + name + ".ppm", header, samples)) {
         std::cerr << "ppm_corpus: cannot write " << name << ".ppm\n";
         return 1;
       }

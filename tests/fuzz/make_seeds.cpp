@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ppm_pictures.h"
+
 namespace {
 
 struct Seed {
@@ -15,46 +17,38 @@ struct Seed {
   std::string Bytes;
 };
 
-std::string Samples(size_t count) {
-  std::string samples;
-  for (size_t i = 0; i < count; ++i) samples += static_cast<char>(i * 29 + 7);
-  return samples;
-}
-
-// A header followed by the samples it promises (bytesPerSample 2 for a
-// maximum above 255), or by only some of them.
-std::string Picture(const std::string& header, size_t width, size_t height,
-                    size_t bytesPerSample = 1) {
-  return header + Samples(width * height * 3 * bytesPerSample);
+// A header of another layout followed by the one-byte samples it promises.
+std::string Picture(const std::string& header, unsigned width, unsigned height) {
+  return header + PpmSamples(width, height);
 }
 
 std::vector<Seed> Seeds() {
   const std::string longComment(1022, 'c');
   return {
-      {"smallest", Picture("P6\n1 1\n255\n", 1, 1)},
-      {"three_by_two", Picture("P6\n3 2\n255\n", 3, 2)},
-      {"every_padding", Picture("P6\n5 3\n255\n", 5, 3)},
-      {"padding_two", Picture("P6\n6 2\n255\n", 6, 2)},
-      {"padding_three", Picture("P6\n7 2\n255\n", 7, 2)},
+      {"smallest", PpmPicture(1, 1)},
+      {"three_by_two", PpmPicture(3, 2)},
+      {"every_padding", PpmPicture(5, 3)},
+      {"padding_two", PpmPicture(6, 2)},
+      {"padding_three", PpmPicture(7, 2)},
       {"comment", Picture("P6\n# made by hand\n3 2\n255\n", 3, 2)},
       {"empty_comment", Picture("P6\n#\n4 4\n255\n", 4, 4)},
       {"longest_comment", Picture("P6\n#" + longComment + "\n2 2\n255\n", 2, 2)},
       {"comment_runs_into_dimensions", Picture("P6\n#" + longComment + "cc3 2\n255\n", 3, 2)},
-      {"two_byte_samples", Picture("P6\n3 2\n65535\n", 3, 2, 2)},
-      {"small_maximum", Picture("P6\n3 2\n15\n", 3, 2)},
-      {"maximum_one", Picture("P6\n2 2\n1\n", 2, 2)},
-      {"maximum_zero", Picture("P6\n2 2\n0\n", 2, 2)},
-      {"maximum_unchanged_bytes", Picture("P6\n2 2\n4294967295\n", 2, 2)},
+      {"two_byte_samples", PpmPicture(3, 2, kLargestWordMax)},
+      {"small_maximum", PpmPicture(3, 2, 15)},
+      {"maximum_one", PpmPicture(2, 2, 1)},
+      {"maximum_zero", PpmPicture(2, 2, 0)},
+      {"maximum_unchanged_bytes", PpmPicture(2, 2, 4294967295u)},
       {"signed_numbers", Picture("P6\n+3 +2\n+255\n", 3, 2)},
       {"no_blank_before_sign", Picture("P6\n3+2\n255\n", 3, 2)},
       {"blanks_and_trailing_text", Picture("P6\n  3   2 x\n255 x\n", 3, 2)},
       {"longest_dimensions_line", Picture("P6\n3 2" + std::string(21, ' ') + "\n255\n", 3, 2)},
       {"wrapped_width", Picture("P6\n4294967299 2\n255\n", 3, 2)},
       {"crlf_after_maximum", Picture("P6\n3 2\n255\r\n", 3, 2)},
-      {"larger_than_a_probe", Picture("P6\n32 32\n255\n", 32, 32)},
-      {"short_pixels", "P6\n8 8\n255\n" + Samples(100)},
-      {"largest_header_only", "P6\n8192 8191\n255\n"},
-      {"widest_header_only", "P6\n67108863 1\n255\n"},
+      {"larger_than_a_probe", PpmPicture(32, 32)},
+      {"short_pixels", PpmHeader(8, 8) + PpmSamples(8, 8).substr(0, 100)},
+      {"largest_header_only", PpmHeader(8192, 8191)},
+      {"widest_header_only", PpmHeader(67108863, 1)},
       {"near_crlf_magic", "P6\r\n3 2\n255\n"},
       {"near_plain_magic", "P3\n3 2\n255\n"},
       {"near_lower_case", "p6\n3 2\n255\n"},

@@ -1,12 +1,14 @@
-// The real module as the 32-bit host loads it: its exports by name and
-// ordinal, the counter calls around its entry routine, the argument count of
-// every export, and a loader that refuses what it cannot load faithfully.
+// The real module as the 32-bit host loads it: its exports by name at their
+// ordinals, the counter calls around its entry routine, the argument count
+// of every export, and a loader that refuses what it cannot load faithfully.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
+#include "export_list.h"
 #include "pe_plugin.h"
 #include "stdcall_call.h"
 
@@ -52,17 +54,15 @@ class RealModule : public ::testing::Test {
   std::string Problem;
 };
 
-TEST_F(RealModule, ExportsEachNameAtItsOrdinal) {
-  const char* const names[] = {
-      "@Spi_main@C4_4", "@Spi_main@C4_5", "GetArchiveInfo", "GetFile",    "GetFileInfo",
-      "GetPicture",     "GetPictureInfo", "GetPluginInfo",  "GetPreview", "IsSupported"};
-  for (uint32_t i = 0; i < std::size(names); ++i) {
-    EXPECT_EQ(Module->Export(names[i]).Ordinal, i + 1) << names[i];
+TEST_F(RealModule, FindsEachExportByNameAtItsOrdinal) {
+  for (const ExportEntry& entry : kExports) {
+    const PeExport found = Module->Export(entry.Name);
+    EXPECT_NE(found.Address, nullptr) << entry.Name;
+    EXPECT_EQ(found.Ordinal, entry.Ordinal) << entry.Name;
   }
   for (const char* inner : {"Spi_main_C4_4", "_GetPicture@28", "GetPicture@28", "DllMain"}) {
     EXPECT_EQ(Module->Export(inner).Address, nullptr) << inner;
   }
-  EXPECT_EQ(Module->ExportDirectoryName(), "brindle.spi");
 }
 
 TEST_F(RealModule, RunsRelocatedAwayFromItsPreferredBase) {
@@ -107,33 +107,29 @@ TEST_F(RealModule, EntryRoutineReturnsOneForEveryReason) {
   }
 }
 
-// Each export, with arguments that make it answer at once, removes exactly
-// its own arguments and keeps the registers a caller relies on.
+// Each export, called with the arguments export_list.h gives it, removes
+// exactly those and keeps the registers a caller relies on. Every argument
+// is 2, which makes each answer at once: an information number whose text
+// does not fit in 2 bytes, a handle that is not open, an unknown input kind.
 TEST_F(RealModule, EveryExportRemovesExactlyItsArguments) {
-  constexpr uint32_t kUnknownKind = 2;
+  constexpr uint32_t kEveryArgument = 2;
   constexpr uint32_t kNotAccepted = 2;
   constexpr uint32_t kNotImplemented = 0xFFFFFFFF;
-  const struct {
-    const char* Name;
-    std::vector<uint32_t> Arguments;
-    uint32_t Result;
-  } cases[] = {
-      {"GetPluginInfo", {99, 0, 0}, 0},
-      {"IsSupported", {0, 0}, 0},
-      {"GetPictureInfo", {0, 0, kUnknownKind, 0}, kNotAccepted},
-      {"GetPicture", {0, 0, kUnknownKind, 0, 0, 0, 0}, kNotAccepted},
-      {"GetPreview", {0, 0, 0, 0, 0, 0, 0}, kNotImplemented},
-      {"GetArchiveInfo", {0, 0, 0, 0}, kNotImplemented},
-      {"GetFileInfo", {0, 0, 0, 0, 0}, kNotImplemented},
-      {"GetFile", {0, 0, 0, 0, 0, 0}, kNotImplemented},
-  };
-  for (const auto& c : cases) {
-    const StdcallOutcome outcome = Call(c.Name, c.Arguments);
-    EXPECT_TRUE(Balanced(outcome)) << c.Name << " moved the stack by " << outcome.StackDrift;
-    EXPECT_EQ(outcome.Result, c.Result) << c.Name;
+  const std::map<std::string, uint32_t> answers = {{"GetPluginInfo", 0},
+                                                   {"IsSupported", 0},
+                                                   {"GetPictureInfo", kNotAccepted},
+                                                   {"GetPicture", kNotAccepted},
+                                                   {"GetPreview", kNotImplemented},
+                                                   {"GetArchiveInfo", kNotImplemented},
+                                                   {"GetFileInfo", kNotImplemented},
+                                                   {"GetFile", kNotImplemented}};
+  for (const ExportEntry& entry : kExports) {
+    const std::vector<uint32_t> arguments(entry.ArgumentBytes / 4, kEveryArgument);
+    const StdcallOutcome outcome = Call(entry.Name, arguments);
+    EXPECT_TRUE(Balanced(outcome)) << entry.Name << " moved the stack by " << outcome.StackDrift;
+    const auto answer = answers.find(entry.Name);
+    if (answer != answers.end()) EXPECT_EQ(outcome.Result, answer->second) << entry.Name;
   }
-  EXPECT_TRUE(Balanced(Call("@Spi_main@C4_4", {})));
-  EXPECT_TRUE(Balanced(Call("@Spi_main@C4_5", {})));
 }
 
 TEST_F(RealModule, StackCheckCatchesAWrongArgumentCount) {

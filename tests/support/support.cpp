@@ -6,23 +6,6 @@
 #include <cstdlib>
 #include <ostream>
 
-std::string PpmHeader(unsigned width, unsigned height, unsigned maxValue) {
-  return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
-         std::to_string(maxValue) + "\n";
-}
-
-std::string PpmPicture(unsigned width, unsigned height, unsigned maxValue) {
-  std::string picture = PpmHeader(width, height, maxValue);
-  const size_t samples = size_t{width} * height * 3;
-  for (size_t i = 0; i < samples; ++i) {
-    const unsigned sample =
-        static_cast<unsigned>((i * 37 + 11) % (maxValue < 256 ? maxValue + 1 : 256));
-    picture += static_cast<char>(sample);
-    if (maxValue > 255) picture += static_cast<char>(i * 13);
-  }
-  return picture;
-}
-
 const char* AsSource(const std::string& bytes) { return bytes.data(); }
 
 TempFile::TempFile(const std::string& contents) {

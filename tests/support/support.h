@@ -1,6 +1,6 @@
-// Shared test helpers: PPM fixtures, temporary files, reading the blocks the
-// plug-in hands over, and a fixture that proves every call releases what it
-// obtained.
+// Shared test helpers: temporary files, reading the blocks the plug-in hands
+// over, and a fixture that proves every call releases what it obtained. The
+// pictures come from ppm_pictures.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,15 +11,10 @@
 #include "brindle.h"
 #include "platform_testing.h"
 #include "ppm_file.h"
+#include "ppm_pictures.h"
 
 // What the host leaves in a handle variable; a failed call must keep it.
 inline const HGLOBAL kHostValue = reinterpret_cast<HGLOBAL>(UINT_PTR{0x5A5A});
-
-// "P6\n<width> <height>\n<maxValue>\n"
-std::string PpmHeader(unsigned width, unsigned height, unsigned maxValue = 255);
-
-// A header followed by width x height pixels of distinct, position-dependent samples.
-std::string PpmPicture(unsigned width, unsigned height, unsigned maxValue = 255);
 
 const char* AsSource(const std::string& bytes);
 

@@ -142,6 +142,8 @@ void SharingModes() {
       {"no sharing, then read-sharing", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
       {"read-sharing, then no sharing", FILE_SHARE_READ, 0, false},
       {"write sharing alone, then read-sharing", FILE_SHARE_WRITE, FILE_SHARE_READ, false},
+      {"write sharing alone, then read and write sharing", FILE_SHARE_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
   };
   for (const auto& c : cases) {
     const HANDLE first = OpenForReading(scratch.File(), c.First);
@@ -159,8 +161,19 @@ void SharingModes() {
   CloseHandle(alone);
 }
 
+// Whether these are Wine's KERNEL32 functions, which differ from Windows'
+// where a test says so.
+bool UnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 // The ANSI functions take names of at most MAX_PATH - 1 characters on
-// Windows (Wine takes one more); far longer ones are refused.
+// Windows, as the stand-in does, and one more on Wine; far longer ones are
+// refused.
 void LongNames() {
   constexpr size_t kLongestName = 259;
   constexpr size_t kFarLonger = 300;
@@ -170,7 +183,7 @@ void LongNames() {
   const struct {
     size_t Length;
     bool Opens;
-  } cases[] = {{kLongestName, true}, {kFarLonger, false}};
+  } cases[] = {{kLongestName, true}, {kLongestName + 1, UnderWine()}, {kFarLonger, false}};
   for (const auto& c : cases) {
     const std::string path = folder + "/" + std::string(c.Length - folder.size() - 1, 'n');
     const std::string label = "a name of " + std::to_string(path.size()) + " characters";
@@ -200,7 +213,7 @@ const CheckGroup kGroups[] = {
     {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
     {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
-    {"CreateFileA: the longest name and a far longer one", &LongNames},
+    {"CreateFileA: the longest name, one longer and a far longer one", &LongNames},
     {"lstrcpyA and lstrlenA", &Strings},
 };
 

@@ -17,6 +17,7 @@
 
 #include "check_table.h"
 #include "plugin_api.h"
+#include "ppm_pictures.h"
 #include "scratch_folder.h"
 #include "stdcall_call.h"
 
@@ -28,12 +29,6 @@ constexpr size_t kHeaderBlockSize = 44;
 constexpr uint32_t kCounterAfterLoad = 0xFFFFFFFF;  // -1
 
 PluginApi api;  // the real module, loaded once by main()
-
-std::string Ppm(unsigned width, unsigned height) {
-  std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  for (unsigned i = 0; i < width * height * 3; ++i) bytes += static_cast<char>(i * 37 + 11);
-  return bytes;
-}
 
 size_t BitsSize(unsigned width, unsigned height) { return (width * 3 + 3) / 4 * 4 * height; }
 
@@ -69,7 +64,7 @@ void CheckHandedOver(const std::string& label, HGLOBAL block, SIZE_T size) {
 
 void HandedOverBlocks() {
   const ScratchFolder scratch("brindle_wine");
-  const std::string picture = Ppm(5, 3);
+  const std::string picture = PpmPicture(5, 3);
   const std::string file = scratch.Write("blocks.ppm", picture);
   const struct {
     const char* Label;
@@ -91,7 +86,7 @@ void HandedOverBlocks() {
 // leaves the handle where its read ended.
 void ProbeHandle() {
   const ScratchFolder scratch("brindle_wine");
-  const std::string picture = Ppm(40, 30);
+  const std::string picture = PpmPicture(40, 30);
   const std::string junk(1000, 'x');
   const DWORD pictureSize = static_cast<DWORD>(picture.size());
   const struct {
@@ -103,7 +98,7 @@ void ProbeHandle() {
   } cases[] = {
       {"picture", picture, 0, 1, kHeadBytes},
       {"picture at 1000", junk + picture, 1000, 1, 1000 + kHeadBytes},
-      {"short picture", Ppm(2, 2), 0, 1, static_cast<DWORD>(Ppm(2, 2).size())},
+      {"short picture", PpmPicture(2, 2), 0, 1, static_cast<DWORD>(PpmPicture(2, 2).size())},
       {"junk before the picture", junk + picture, 0, 0, kHeadBytes},
       {"handle at the end", picture, static_cast<LONG>(pictureSize), 0, pictureSize},
       {"empty file", "", 0, 0, 0},
@@ -138,7 +133,7 @@ bool NothingHolds(const std::string& path) {
 
 // A picture long enough for GetPictureInfo's 2,048-byte read.
 const std::string& InfoPicture() {
-  static const std::string picture = Ppm(30, 30);
+  static const std::string picture = PpmPicture(30, 30);
   return picture;
 }
 

@@ -1,0 +1,121 @@
+// A 32-bit Windows DLL read from its file: its headers, its image laid out
+// as the Windows loader lays it out before relocating and binding it (each
+// section at its address, the rest zero), and the tables read from that
+// image. Our PE loader maps and runs such an image; the real module's
+// layout test reads it. Strict: a table that reaches outside the file or
+// the image is an error, never a read past either.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What is wrong with the file, in a few words.
+struct PeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PeDirectory {
+  uint32_t Address;
+  uint32_t Size;
+};
+
+// The header fields a loader or a check of the layout reads.
+struct PeHeaders {
+  uint16_t Machine;
+  uint16_t Characteristics;
+  uint32_t TimeStamp;
+  uint16_t Magic;
+  uint16_t DllCharacteristics;
+  uint32_t EntryPoint;
+  uint32_t ImageBase;
+  uint32_t SectionAlignment;
+  uint32_t ImageSize;
+  uint32_t HeadersSize;
+  std::vector<PeDirectory> Directories;  // as many as the file has
+};
+
+// Indexes into PeHeaders::Directories.
+constexpr size_t kPeExportDirectory = 0;
+constexpr size_t kPeImportDirectory = 1;
+constexpr size_t kPeResourceDirectory = 2;
+constexpr size_t kPeRelocationDirectory = 5;
+constexpr size_t kPeThreadStorageDirectory = 9;
+
+struct PeSection {
+  uint32_t Address;
+  uint32_t Size;
+  uint32_t Characteristics;
+};
+
+constexpr uint32_t kPeExecutableSection = 0x20000000;
+constexpr uint32_t kPeWritableSection = 0x80000000;
+
+struct PeImportedFunction {
+  std::string Library;
+  std::string Function;
+  uint32_t Slot;  // the address of the word the loader binds to the function
+};
+
+struct PeExportedFunction {
+  std::string Name;
+  uint32_t Ordinal;
+  uint32_t Address;
+};
+
+struct PeExports {
+  std::string ModuleName;  // the export directory's name field
+  uint32_t OrdinalBase;
+  std::vector<PeExportedFunction> Named;
+};
+
+// One block of a version resource: its key, its value (a text's characters
+// in UTF-8, or the bytes of a binary value) and the blocks inside it.
+struct PeVersionBlock {
+  std::string Key;
+  std::string Value;
+  std::vector<PeVersionBlock> Children;
+
+  // The child of that key; PeError when there is none.
+  const PeVersionBlock& Child(const std::string& key) const;
+};
+
+// The fixed part of a version resource (VS_FIXEDFILEINFO): each version is
+// two words, the more significant first.
+struct PeFixedVersion {
+  uint32_t Signature;
+  uint32_t FileVersion[2];
+  uint32_t ProductVersion[2];
+  uint32_t FileOs;
+  uint32_t FileType;
+};
+
+struct PeVersionResource {
+  uint32_t Language;
+  PeFixedVersion Fixed;
+  PeVersionBlock Root;  // VS_VERSION_INFO
+};
+
+class PeImage {
+ public:
+  // Reads the file at path: a PE32 DLL for i386, or PeError.
+  explicit PeImage(const std::string& path);
+
+  const PeHeaders& Headers() const { return Headers_; }
+  const std::vector<uint8_t>& Image() const { return Image_; }
+  const std::vector<PeSection>& Sections() const { return Sections_; }
+
+  // The address of every 32-bit word the base relocations adjust.
+  std::vector<uint32_t> RelocatedWords() const;
+  // Every function imported, by name, in the order of the import tables.
+  std::vector<PeImportedFunction> Imports() const;
+  PeExports Exports() const;
+  // The version resource (the first, in its first language).
+  PeVersionResource Version() const;
+
+ private:
+  PeHeaders Headers_;
+  std::vector<PeSection> Sections_;
+  std::vector<uint8_t> Image_;
+};

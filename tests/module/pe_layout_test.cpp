@@ -1,0 +1,142 @@
+// The real module's file as hosts and Windows rely on it, read with our own
+// PE reader: a PE32 DLL for i386 with no time stamp, randomisable and
+// non-executable data, no thread-local storage, base relocations, only
+// KERNEL32 imports, the exports of export_list.h at their ordinals, and a
+// version block whose versions are the title text's. A native program, so
+// that the module's build can check its file:
+//
+//   pe_layout_test MODULE [GoogleTest options]
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "export_list.h"
+#include "pe_image.h"
+#include "version.h"
+
+namespace {
+
+const char* modulePath = nullptr;  // from the command line
+
+constexpr uint16_t kMachineI386 = 0x014C;
+constexpr uint16_t kPe32Magic = 0x010B;
+constexpr uint16_t kDllFlag = 0x2000;
+constexpr uint16_t kDynamicBase = 0x0040;
+constexpr uint16_t kNxCompatible = 0x0100;
+
+constexpr char kKernel[] = "KERNEL32.dll";
+const char* const kKernelFunctions[] = {
+    "CloseHandle",  "CreateFileA", "GetFileSize",    "GlobalAlloc", "GlobalFree", "GlobalLock",
+    "GlobalUnlock", "ReadFile",    "SetFilePointer", "lstrcpyA",    "lstrlenA"};
+
+constexpr uint16_t kUsEnglish = 0x0409;
+constexpr uint16_t kUnicodeCodePage = 1200;
+constexpr uint32_t kFixedVersionSignature = 0xFEEF04BD;
+constexpr uint32_t kWindowsNt32 = 0x00040004;  // VOS_NT_WINDOWS32
+constexpr uint32_t kDllFileType = 2;           // VFT_DLL
+
+class ModuleLayout : public ::testing::Test {
+ protected:
+  const PeImage Module{modulePath};
+};
+
+TEST_F(ModuleLayout, IsAPe32DllForI386WithoutTimeStamp) {
+  const PeHeaders& headers = Module.Headers();
+  EXPECT_EQ(headers.Machine, kMachineI386);
+  EXPECT_EQ(headers.Magic, kPe32Magic);
+  EXPECT_NE(headers.Characteristics & kDllFlag, 0) << "not a DLL";
+  EXPECT_EQ(headers.TimeStamp, 0u) << "two builds would differ";
+}
+
+// Windows may load it anywhere and keeps its data from running: it must
+// carry its base relocations. No runtime start-up code means no TLS.
+TEST_F(ModuleLayout, MovableNonExecutableDataNoThreadStorage) {
+  const PeHeaders& headers = Module.Headers();
+  EXPECT_EQ(headers.DllCharacteristics, kDynamicBase | kNxCompatible);
+  ASSERT_GT(headers.Directories.size(), kPeThreadStorageDirectory);
+  EXPECT_NE(headers.Directories[kPeRelocationDirectory].Size, 0u) << "no base relocations";
+  EXPECT_FALSE(Module.RelocatedWords().empty());
+  EXPECT_EQ(headers.Directories[kPeThreadStorageDirectory].Size, 0u) << "thread-local storage";
+}
+
+TEST_F(ModuleLayout, ImportsOnlyFromKernel32) {
+  std::vector<std::string> functions;
+  for (const PeImportedFunction& import : Module.Imports()) {
+    EXPECT_EQ(import.Library, kKernel) << import.Function;
+    functions.push_back(import.Function);
+  }
+  std::sort(functions.begin(), functions.end());
+  EXPECT_EQ(functions,
+            std::vector<std::string>(std::begin(kKernelFunctions), std::end(kKernelFunctions)));
+}
+
+TEST_F(ModuleLayout, ExportsTheListAtItsOrdinals) {
+  const PeExports exports = Module.Exports();
+  EXPECT_EQ(exports.ModuleName, BRINDLE_MODULE_FILE);
+  EXPECT_EQ(exports.OrdinalBase, 1u);
+  ASSERT_EQ(exports.Named.size(), std::size(kExports));
+  for (size_t i = 0; i < std::size(kExports); ++i) {
+    EXPECT_EQ(exports.Named[i].Name, kExports[i].Name) << "export " << i;
+    EXPECT_EQ(exports.Named[i].Ordinal, kExports[i].Ordinal) << kExports[i].Name;
+  }
+}
+
+// A version's more significant word as the title text shows it: "0.00"
+// for major 0, minor 0.
+std::string TitleForm(uint32_t mostSignificant) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%02u", mostSignificant >> 16, mostSignificant & 0xFFFF);
+  return text;
+}
+
+// Two 16-bit words as a binary value holds them.
+std::string Words(uint16_t first, uint16_t second) {
+  return {static_cast<char>(first & 0xFF), static_cast<char>(first >> 8),
+          static_cast<char>(second & 0xFF), static_cast<char>(second >> 8)};
+}
+
+// The title text, "Brindle Ver. 0.00", ends in the version text, "0.00".
+TEST_F(ModuleLayout, VersionBlockShowsTheTitlesVersion) {
+  const std::string image(Module.Image().begin(), Module.Image().end());
+  ASSERT_NE(image.find(BRINDLE_TITLE_TEXT + std::string(1, '\0')), std::string::npos)
+      << "the module lacks its title text";
+  const std::string titleVersion = BRINDLE_VERSION_TEXT;
+
+  const PeVersionResource version = Module.Version();
+  EXPECT_EQ(version.Language, kUsEnglish);
+  EXPECT_EQ(version.Root.Key, "VS_VERSION_INFO");
+  EXPECT_EQ(version.Fixed.Signature, kFixedVersionSignature);
+  for (const uint32_t* fixed : {version.Fixed.FileVersion, version.Fixed.ProductVersion}) {
+    EXPECT_EQ(TitleForm(fixed[0]), titleVersion);
+    EXPECT_EQ(fixed[1], 0u) << "the lower two parts of a version";
+  }
+  EXPECT_EQ(version.Fixed.FileOs, kWindowsNt32);
+  EXPECT_EQ(version.Fixed.FileType, kDllFileType);
+
+  const PeVersionBlock& table = version.Root.Child("StringFileInfo").Child("040904B0");
+  const std::pair<const char*, std::string> texts[] = {
+      {"FileDescription", "Brindle: binary PPM (P6) image import plug-in"},
+      {"FileVersion", titleVersion},
+      {"InternalName", "brindle"},
+      {"OriginalFilename", BRINDLE_MODULE_FILE},
+      {"ProductName", "Brindle"},
+      {"ProductVersion", titleVersion},
+  };
+  ASSERT_EQ(table.Children.size(), std::size(texts));
+  for (const auto& [key, text] : texts) EXPECT_EQ(table.Child(key).Value, text) << key;
+  EXPECT_EQ(version.Root.Child("VarFileInfo").Child("Translation").Value,
+            Words(kUsEnglish, kUnicodeCodePage));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pe_layout_test MODULE [GoogleTest options]\n");
+    return 2;
+  }
+  modulePath = argv[1];
+  return RUN_ALL_TESTS();
+}

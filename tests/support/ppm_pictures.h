@@ -1,0 +1,77 @@
+// Binary PPM pictures for every program that needs some: the unit tests, the
+// module transcript, the fuzz seeds, the netpbm corpus and the benchmark.
+// Needs nothing but the standard library, and gives the same bytes on every
+// platform, so two builds that print what they made of a picture agree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A maximum up to this one takes a byte a sample; up to the next, two, the
+// more significant first. Any other maximum (0, or above 65535) takes bytes
+// unchanged.
+constexpr unsigned kLargestByteMax = 255;
+constexpr unsigned kLargestWordMax = 65535;
+
+inline size_t PpmSampleBytes(unsigned maxValue) {
+  return maxValue > kLargestByteMax && maxValue <= kLargestWordMax ? 2 : 1;
+}
+
+inline size_t PpmSampleCount(unsigned width, unsigned height) { return size_t{width} * height * 3; }
+
+// "P6\n<width> <height>\n<maxValue>\n", the plainest header.
+inline std::string PpmHeader(unsigned width, unsigned height, unsigned maxValue = kLargestByteMax) {
+  return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n" +
+         std::to_string(maxValue) + "\n";
+}
+
+// The samples of a picture, as values from 0 to the largest one its maximum
+// gives: first every value once, each a stride prime to their count from
+// the one before, so a small picture holds far-apart values and a picture
+// with room holds them all; then values in no pattern (xorshift).
+class SampleValues {
+ public:
+  explicit SampleValues(unsigned maxValue) : Count_(LargestOf(maxValue) + 1) {}
+
+  unsigned Next() {
+    if (Index_ < Count_) return static_cast<unsigned>(Index_++ * kStride % Count_);
+    State_ ^= State_ << 13;
+    State_ ^= State_ >> 17;
+    State_ ^= State_ << 5;
+    return State_ % Count_;
+  }
+
+ private:
+  static constexpr uint64_t kStride = 104729;  // a prime above every count of values
+  static unsigned LargestOf(unsigned maxValue) {
+    return maxValue == 0 || maxValue > kLargestWordMax ? kLargestByteMax : maxValue;
+  }
+
+  uint32_t Count_;
+  uint32_t Index_ = 0;
+  uint32_t State_ = 0x2545F491;
+};
+
+// The samples of width x height pixels for maxValue, as the file holds them.
+// Samples above a maximum come from those of a larger one with as many
+// bytes a sample: PpmHeader(w, h, 1023) + PpmSamples(w, h, kLargestWordMax).
+inline std::string PpmSamples(unsigned width, unsigned height,
+                              unsigned maxValue = kLargestByteMax) {
+  const size_t count = PpmSampleCount(width, height);
+  const bool twoBytes = PpmSampleBytes(maxValue) == 2;
+  std::string bytes;
+  bytes.reserve(count * PpmSampleBytes(maxValue));
+  SampleValues values(maxValue);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned sample = values.Next();
+    if (twoBytes) bytes += static_cast<char>(sample >> 8);
+    bytes += static_cast<char>(sample);
+  }
+  return bytes;
+}
+
+inline std::string PpmPicture(unsigned width, unsigned height,
+                              unsigned maxValue = kLargestByteMax) {
+  return PpmHeader(width, height, maxValue) + PpmSamples(width, height, maxValue);
+}

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <iterator>
+#include <sstream>
 
 #include "version.h"
 
@@ -21,18 +23,22 @@ struct Definitions {
   std::vector<std::string> Exports;  // "NAME = SYMBOL@BYTES @ORDINAL"
 };
 
+// A line's words, without the quotes around names.
+std::vector<std::string> WordsOf(std::string line) {
+  line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+  std::istringstream words(line);
+  return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
 // The LIBRARY line and the export lines, each export in one plain form.
 Definitions ReadDefinitions() {
-  static const std::regex kLibrary(R"re(LIBRARY\s+"([^"]+)"\s*)re");
-  static const std::regex kExport(R"re(\s+"?([^"\s]+)"?\s*=\s*(\S+)\s+@(\d+)\s*)re");
   std::ifstream file(kDefinitionFile);
   Definitions definitions;
-  std::smatch match;
   for (std::string line; std::getline(file, line);) {
-    if (std::regex_match(line, match, kLibrary)) definitions.Library = match[1];
-    if (std::regex_match(line, match, kExport)) {
-      definitions.Exports.push_back(match[1].str() + " = " + match[2].str() + " @" +
-                                    match[3].str());
+    const std::vector<std::string> words = WordsOf(line);
+    if (words.size() == 2 && words[0] == "LIBRARY") definitions.Library = words[1];
+    if (words.size() == 4 && words[1] == "=") {
+      definitions.Exports.push_back(words[0] + " = " + words[2] + " " + words[3]);
     }
   }
   return definitions;

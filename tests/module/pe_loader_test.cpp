@@ -128,7 +128,9 @@ TEST_F(RealModule, EveryExportRemovesExactlyItsArguments) {
     const StdcallOutcome outcome = Call(entry.Name, arguments);
     EXPECT_TRUE(Balanced(outcome)) << entry.Name << " moved the stack by " << outcome.StackDrift;
     const auto answer = answers.find(entry.Name);
-    if (answer != answers.end()) EXPECT_EQ(outcome.Result, answer->second) << entry.Name;
+    if (answer != answers.end()) {
+      EXPECT_EQ(outcome.Result, answer->second) << entry.Name;
+    }
   }
 }
 

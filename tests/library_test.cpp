@@ -26,8 +26,9 @@ class SharedLibrary : public ::testing::Test {
 // The exports under their symbols: ELF reads the "@" of the counter
 // entries' names as a version mark.
 TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
-  for (const ExportEntry& entry : kExports)
+  for (const ExportEntry& entry : kExports) {
     EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
+  }
   for (const char* name :
        {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize", "CreateFileA",
         "GetFileSize", "SetFilePointer", "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {

@@ -26,10 +26,10 @@ inline std::string PpmHeader(unsigned width, unsigned height, unsigned maxValue 
          std::to_string(maxValue) + "\n";
 }
 
-// The samples of a picture, as values from 0 to the largest one its maximum
-// gives: first every value once, each a stride prime to their count from
-// the one before, so a small picture holds far-apart values and a picture
-// with room holds them all; then values in no pattern (xorshift).
+// The sample values of a picture, from 0 to the largest its maximum gives:
+// first every value once, in steps of a prime larger than their count, so
+// that neighbours lie far apart and a picture with room holds them all; then
+// values without pattern (xorshift).
 class SampleValues {
  public:
   explicit SampleValues(unsigned maxValue) : Count_(LargestOf(maxValue) + 1) {}

@@ -41,7 +41,9 @@ constexpr OptionRule kOptions[] = {
     {"--offset", kOffset, nullptr, "option '--offset' needs a number"},
     {"--memory", kMemory, &Invocation::Memory, nullptr},
     {"--handle", kHandle, &Invocation::Handle, nullptr},
+#ifdef BRINDLE_MODULE_OPTION  // development builds only (cli/plugin_route.h)
     {"--module", kModule, nullptr, "option '--module' needs a file"},
+#endif
 };
 
 constexpr char kEndOfOptions[] = "--";
@@ -207,11 +209,13 @@ const char kUsage[] =
     "  --offset N   (info, decode) the picture begins N bytes into the file; default 0\n"
     "  --memory     (info, decode) hand the plug-in the file's bytes instead of its name\n"
     "  --handle     (probe) hand the plug-in an open file handle instead of the bytes\n"
+#ifdef BRINDLE_MODULE_OPTION
     "  --module FILE  drive the real 32-bit Windows module FILE (e.g.\n"
-    "               build-win32/brindle.spi) instead of the native library; runs\n"
+    "               build/win32/brindle.spi) instead of the native library; runs\n"
     "               the Win32 build of this program under Wine where\n"
     "               scripts/wine.sh has set it up, else the 32-bit build under\n"
     "               qemu-i386-static\n"
+#endif
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"

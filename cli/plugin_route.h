@@ -1,7 +1,10 @@
 // How brindle reaches the plug-in it drives. Each build has its own route:
-// native_route.cpp loads libbrindle.so and hands a command that names the
-// real Windows module to a build that can load it; module_route.cpp, the
-// 32-bit Linux build and the Win32 build, loads the real module itself.
+// native_route.cpp, a native build on its own (the package, the sanitizer
+// builds), loads libbrindle.so; development_route.cpp, the native build that
+// makes the module's trees too, also hands a command that names the real
+// Windows module to a build that can load it; module_route.cpp, the 32-bit
+// Linux build and the Win32 build, loads the real module itself. Only the
+// last two take --module (BRINDLE_MODULE_OPTION).
 #pragma once
 
 #include <string>
@@ -10,12 +13,13 @@
 #include "plugin_api.h"
 
 // Fills api with the given real Windows module, or with none the plug-in
-// beside this program. False, with a one-line reason in problem, when that
-// cannot be done. A build that cannot load the Windows module runs the whole
-// command, the given arguments, in the build that can, and returns only if
-// that cannot be started.
+// this build drives by default. False, with a one-line reason in problem,
+// when that cannot be done. A build that cannot load the Windows module runs
+// the whole command, the given arguments, in the build that can, and returns
+// only if that cannot be started.
 bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
                 PluginApi& api, std::string& problem);
 
-// The path of a file in the directory that holds this program.
+// The path of a file in the directory that holds this program (the module
+// builds, whose module lies beside the program).
 std::string FileBesideProgram(const std::string& fileName);

@@ -1,6 +1,6 @@
 # Builds static 32-bit x86 Linux programs, the host of the real module, and
-# runs them under qemu-i386-static (user mode, no kernel support needed):
-#   cmake -S . -B build-host32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i386.cmake
+# runs them under qemu-i386-static (user mode, no kernel support needed).
+# The host32 preset uses it; the native build makes that tree, build/host32.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

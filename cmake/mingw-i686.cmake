@@ -1,5 +1,6 @@
-# Cross-compiles for 32-bit Windows with mingw-w64:
-#   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# Cross-compiles for 32-bit Windows with mingw-w64. The win32 preset and
+# those that inherit it use it; the native build makes the win32 tree,
+# build/win32.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

@@ -15,8 +15,8 @@ readonly wait_tenths=1200  # for the painted window; a cold Wine start takes lon
 
 bash scripts/setup.sh xvfb x11-apps
 bash scripts/wine.sh setup
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target brindle_module picture_window
+cmake --preset native >/dev/null
+cmake --build --preset native --target win32  # the module's tree, build/win32
 
 work=$(mktemp -d)
 xvfb_pid="" window_pid=""
@@ -44,7 +44,7 @@ done
 DISPLAY=:$(<"$work/display")
 export DISPLAY
 
-bash scripts/wine.sh run build-win32/picture_window.exe build-win32/brindle.spi "$sample" \
+bash scripts/wine.sh run build/win32/picture_window.exe build/win32/brindle.spi "$sample" \
   "$work/ready" >"$work/window.log" 2>&1 &
 window_pid=$!
 for ((i = 0; i < wait_tenths; i++)); do

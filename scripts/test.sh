@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the native build,
-# the real Windows module under Wine and run by a 32-bit host, and the native
-# build again under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer.
+# Installs what is missing, then builds and runs every test: every tree of
+# the native build (the native library and brindle; the real Windows module,
+# run under Wine and by a 32-bit host; the packaged brindle), then the native
+# build again under AddressSanitizer with UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,19 +15,18 @@ trap 'bash scripts/wine.sh stop' EXIT
 # Every source keeps the repository's format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# One graph: the native build, then inside it the real module (cross-built,
+# its PE layout checked, run by our Win32 host under Wine: Windows' loader,
+# KERNEL32 and GDI), the 32-bit host that loads it under qemu-i386-static,
+# and the packaged brindle, installed and moved. The module's answers must
+# equal the native build's.
+cmake --workflow --preset all
+
 run_suite() {  # a preset of CMakePresets.json
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
   ctest --preset "$1"
 }
-
-run_suite native
-# The real module: cross-built, its PE layout checked and run by our Win32
-# host under Wine (Windows' loader, KERNEL32 and GDI); then loaded by our
-# 32-bit host under qemu-i386-static. The answers of both must equal the
-# native build's.
-run_suite win32
-run_suite host32
 run_suite asan
 run_suite tsan
 bash scripts/fuzz.sh  # each fuzz target for 25 s; --long SECONDS for more

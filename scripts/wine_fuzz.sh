@@ -2,8 +2,8 @@
 # Differential fuzzing of the real module under Wine against the native
 # build: both run the fuzz seeds and then the same mutations of them (one
 # long process each, tests/wine/module_fuzz.cpp), and every answer, record
-# and pixel hash must be equal. Needs build/ and build-win32/ built and the
-# Wine environment (scripts/wine.sh setup).
+# and pixel hash must be equal. Needs build/ and build/win32/ built
+# (cmake --build --preset native) and the Wine environment (scripts/wine.sh setup).
 #   scripts/wine_fuzz.sh                  seeds + 3,000 mutations, random seed 1 (what CI runs)
 #   scripts/wine_fuzz.sh --long SECONDS   mutations for that long, random seed from the clock
 #   scripts/wine_fuzz.sh [...] NATIVE_BUILD WIN32_BUILD
@@ -20,7 +20,7 @@ if [[ ${1:-} == --long ]]; then
   shift 2
 fi
 native=${1:-$root/build}
-win32=${2:-$root/build-win32}
+win32=${2:-$root/build/win32}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

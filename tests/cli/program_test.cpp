@@ -65,7 +65,11 @@ TEST_F(ProgramTest, UsageErrorsExitWith2AndPointToTheHelp) {
       {{"info", "small.ppm", "--offset", "12x"},
        "brindle: invalid offset '12x': give a number from 0 to 2147483647\n"},
       {{"info", "--memory=yes", "small.ppm"}, "brindle: option '--memory' takes no value\n"},
+#ifdef BRINDLE_MODULE_OPTION
       {{"about", "--module"}, "brindle: option '--module' needs a file\n"},
+#else
+      {{"about", "--module", "brindle.spi"}, "brindle: unknown option '--module'\n"},
+#endif
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.arguments);

@@ -2,7 +2,7 @@
 # Runs the native build's transcript and a host's transcript of the real
 # module, and fails on the first answer in which they differ.
 #   compare_transcripts.sh NATIVE_COMMAND... -- MODULE_COMMAND...
-# e.g. build/module_transcript -- qemu-i386-static build-host32/module_transcript brindle.spi
+# e.g. build/module_transcript -- qemu-i386-static build/host32/module_transcript brindle.spi
 set -euo pipefail
 native=()
 while (($#)) && [[ $1 != -- ]]; do

@@ -1,0 +1,73 @@
+// The developer's native brindle: libbrindle.so, as the packaged one loads
+// it (native_route.cpp), and the real module. That is 32-bit Windows code,
+// which this program cannot load: a command that asks for it is handed to a
+// build that can. Where the Wine environment (scripts/wine.sh) is ready,
+// that is the Win32 build, which loads the module with Windows' own loader
+// and KERNEL32 under Wine; otherwise the 32-bit Linux build under the
+// emulator, with our PE loader and the stand-in.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "plugin_route.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kShell[] = "bash";
+// Where the module's trees are, inside this build (cli/CMakeLists.txt).
+constexpr char kWineScript[] = BRINDLE_WINE_SCRIPT;
+constexpr char kWin32Host[] = BRINDLE_WIN32_HOST;
+constexpr char kEmulator[] = "qemu-i386-static";
+constexpr char kModuleHost[] = BRINDLE_MODULE_HOST;
+constexpr char kQuiet[] = "/dev/null";
+
+std::vector<char*> Argv(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Whether the command runs and exits with 0; its output goes nowhere.
+bool Succeeds(const std::vector<std::string>& command) {
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, kQuiet, O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, kQuiet, O_WRONLY, 0);
+  pid_t child = 0;
+  const std::vector<char*> argv = Argv(command);
+  const bool started = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  return started && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+bool WineReady() {
+  return access(kWin32Host, R_OK) == 0 && Succeeds({kShell, kWineScript, "check"});
+}
+
+// Returns only when the other build cannot be started.
+void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
+  const bool underWine = WineReady();
+  std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
+  if (!underWine) command = {kEmulator, kModuleHost};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  execvp(command[0].c_str(), Argv(command).data());
+  problem = std::string("cannot run ") + (underWine ? kWin32Host : kModuleHost) +
+            " (build it with cmake --build --preset native)";
+}
+
+}  // namespace
+
+bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
+                PluginApi& api, std::string& problem) {
+  if (!module.empty()) {
+    RunInModuleHost(arguments, problem);
+    return false;
+  }
+  return LoadPlugin(kPluginFile, api, problem);
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job in one command: installs what is missing, builds everything,
+# The main job in one command: installs what is missing, builds brindle,
 # then has the plug-in decode the sample picture that the repository ships
 # into a BMP file, the way an image viewer would.
 set -euo pipefail

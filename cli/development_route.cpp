@@ -69,5 +69,5 @@ bool OpenPlugin(const std::string& module, const std::vector<std::string>& argum
     RunInModuleHost(arguments, problem);
     return false;
   }
-  return LoadPlugin(kPluginFile, api, problem);
+  return LoadPlugin(NativeLibraryPath(), api, problem);
 }

@@ -1,9 +1,8 @@
 // brindle of a native build on its own, such as the package: it drives
-// libbrindle.so alone, which the dynamic loader finds by the program's run
-// path (cli/CMakeLists.txt). It takes no --module, so no module is named here.
+// libbrindle.so alone. It takes no --module, so no module is named here.
 #include "plugin_route.h"
 
 bool OpenPlugin(const std::string&, const std::vector<std::string>&, PluginApi& api,
                 std::string& problem) {
-  return LoadPlugin(kPluginFile, api, problem);
+  return LoadPlugin(NativeLibraryPath(), api, problem);
 }

@@ -20,6 +20,10 @@
 bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
                 PluginApi& api, std::string& problem);
 
-// The path of a file in the directory that holds this program (the module
-// builds, whose module lies beside the program).
+// The path of a file in the directory that holds this program.
 std::string FileBesideProgram(const std::string& fileName);
+
+// Where a native build of this program finds libbrindle.so: beside it, as in
+// the build tree, or else in the library folder of the prefix it is
+// installed in, wherever that prefix has moved.
+std::string NativeLibraryPath();

@@ -9,6 +9,7 @@ set(BRINDLE_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fix_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/netpbm_header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)
 # decoder/ for the header's limits alone, which the diagnosis of a refusal names.
@@ -19,7 +20,7 @@ set(BRINDLE_CLI_INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/decoder
 # beside the program.
 function(brindle_module_program host_library)
   add_executable(brindle ${BRINDLE_CLI_SOURCES} ${PROJECT_SOURCE_DIR}/cli/brindle_main.cpp
-    ${PROJECT_SOURCE_DIR}/cli/module_route.cpp ${PROJECT_SOURCE_DIR}/cli/program_path.cpp)
+    ${PROJECT_SOURCE_DIR}/cli/module_route.cpp)
   target_include_directories(brindle PRIVATE ${BRINDLE_CLI_INCLUDES})
   target_compile_definitions(brindle PRIVATE BRINDLE_MODULE_OPTION)
   target_link_libraries(brindle PRIVATE ${host_library})

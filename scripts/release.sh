@@ -22,7 +22,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 cmake --preset native >/dev/null
 cmake --build --preset native --target pe_layout_test
-ctest --test-dir build-release --output-on-failure -R '^module_pe_layout$'
+build/pe_layout_test --gtest_brief=1 build-release/brindle.spi
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

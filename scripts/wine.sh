@@ -1,48 +1,42 @@
 #!/usr/bin/env bash
 # Runs 32-bit Windows programs (the real module's hosts and tests) on this
-# Linux machine, under Wine, from a cache kept outside the source tree.
+# Linux machine under Wine, in the environment scripts/wine_setup.sh builds.
 #
-#   scripts/wine.sh setup               build the cache once (a few minutes),
-#                                       later calls take a second
 #   scripts/wine.sh run PROG.exe ARGS   run PROG.exe; its exit status is ours
 #   scripts/wine.sh check               exit 0 when `run` can work, else say
-#                                       in one line why not (no network)
-#   scripts/wine.sh start               start that session now (~6-10 s), so
-#                                       that no test's time limit pays for it
-#   scripts/wine.sh stop                end the Wine session that `run` keeps
+#                                       in one line why not
+#   scripts/wine.sh start | stop        start or end the session that
+#                                       BRINDLE_WINE_SESSION names
+#
+# Starting Wine takes 6-12 s under qemu (its services boot), a program on a
+# running Wine about a second. So programs run in a session: user, mount and
+# PID namespaces whose first process holds a booted Wine. A run joins the
+# session that BRINDLE_WINE_SESSION names (a folder of its own: ctest gives
+# each build tree's Wine tests one, started and ended by the fixture tests
+# wine_session_start and wine_session_end), and starts it when it is not
+# running; without one a run has a session of its own for its time. A
+# session left behind by an interrupted test run ends itself after ten idle
+# minutes.
 #
 # Usable as CMAKE_CROSSCOMPILING_EMULATOR ("/path/to/scripts/wine.sh;run"),
 # and from several processes at once (ctest -j). Exit status of `run`: the
 # program's (modulo 256; an unhandled exception gives its code's low byte),
 # 125 when the environment itself failed, 143 when the run was ended by a
-# signal (then so is the program).
+# signal (then so is the program, with what it started).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine, ~1.5 GB)
-#   BRINDLE_WINE_PERSIST  seconds the session outlives its last program
-#                         (default 60); then every process and mount is gone
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine)
+#   BRINDLE_WINE_SESSION  the session's folder; none: a session for one run
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
 #   WINEDEBUG             passed on; -all unless set
 #   DISPLAY               passed on; /tmp/.X11-unix is visible with /tmp
 #
 # Why it is built like this:
-# - This machine's kernel runs no 32-bit x86 code: no 32-bit ELF, and no
-#   32-bit code segment either (selector 0x23 and LDT code segments are
-#   invalid), so Wine's WoW64 mode cannot work here. 32-bit Windows code
-#   therefore runs under trixie's qemu-i386 (user mode), inside trixie's
-#   32-bit Wine 10; the wineserver is the native 64-bit one.
 # - The 32-bit Linux programs of Wine reach qemu through binfmt_misc, whose
 #   entry lives only in a user namespace of our own (Linux >= 6.7 gives each
 #   user namespace its own binfmt_misc): the host's exec rules stay untouched.
-# - Trixie's Wine needs trixie's libc, which this bookworm system must not
-#   get, so Wine lives in a debootstrap chroot; host folders are bind-mounted
-#   into it at the same paths, and Wine's Z: drive is the chroot's /.
-# - Starting Wine takes 6-12 s under qemu (its services boot), a program on a
-#   running wineserver about a second. So `run` keeps one session: a
-#   user, mount and PID namespace whose first process holds the wineserver;
-#   each run enters it. The session ends by itself BRINDLE_WINE_PERSIST
-#   seconds after its last program; its mounts exist only inside it, never
-#   on the host.
+# - Host folders are bind-mounted into the chroot at the same paths, inside
+#   the session only, never on the host; Wine's Z: drive is the chroot's /.
 # - Output bytes are passed on untouched: the C runtime writes CR LF in text
 #   mode, as on Windows; a filter could not tell text from binary output.
 #   Callers that compare text strip '\r' themselves.
@@ -51,246 +45,127 @@
 #   not an access violation; an unhandled one starts winedbg, whose report
 #   (~5 s) goes to the program's output.
 set -euo pipefail
+readonly SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+# shellcheck source=wine_cache.sh
+source "$SCRIPTS/wine_cache.sh"
 
-SELF=$(realpath "${BASH_SOURCE[0]}")
-readonly SELF
-readonly ROOT=${BRINDLE_WINE_ROOT:-/var/cache/brindle/wine}
-readonly CHROOT=$ROOT/trixie
-readonly RUNDIR=$ROOT/run
-readonly PERSIST=${BRINDLE_WINE_PERSIST:-60}
-# Bump when the cache's contents change; an older cache is then rebuilt.
-readonly CACHE_VERSION="brindle-wine 2: trixie, wine32:i386 with its preloader, qemu-i386"
-readonly PREFIX=/var/lib/brindle/wineprefix # inside the chroot
-readonly XDG_DIR=/run/brindle-xdg           # inside the chroot
-readonly WINESERVER_BIN=/usr/local/lib/brindle/wineserver64
-readonly WINE_BIN=/usr/lib/wine/wine
-# Without it qemu puts Wine's loader at 0x400000, where Windows programs
-# want to be; Wine then starts each program through start.exe, a second
-# emulated process that doubled a run's time.
-readonly PRELOADER=/usr/lib/wine/wine-preloader
-readonly QEMU_BIN=/usr/bin/qemu-i386
-readonly NEEDED_MB=4000 # a fresh build takes 2.1 GB at its peak
-# setup's own smoke run may use the environment before it is declared ready.
-readonly READY=${_BRINDLE_WINE_READY:-$ROOT/ready}
-
-die() { # one-line reason, exit 1
-  echo "wine.sh: $*" >&2
-  exit 1
-}
+readonly PREFIX=/var/lib/brindle-wine # inside the chroot; a session's boot makes it
+readonly IDLE_SECONDS=600
+readonly HOLDER_NAME=brindle-wine-session
+readonly ENVIRONMENT_FAILED=125
+readonly ENDED_BY_SIGNAL=143
+# 32-bit x86 ELF programs go to the chroot's qemu-i386.
+readonly BINFMT_ENTRY=':brindle-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'$WINE_CHROOT$QEMU_BIN':F'
+# Wine's environment, on top of the caller's: no .NET or HTML engine offers,
+# no desktop menu entries; its runtime folder is the session's own socket
+# folder.
+WINE_ENV=("WINEPREFIX=$PREFIX" WINEARCH=win32 "WINESERVER=$WINESERVER_BIN"
+  "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/tmp/.wine-0
+  "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}")
+readonly WINE_ENV
 
 note() { echo "wine.sh: $*" >&2; }
 
+die() { # one-line reason, exit 1
+  note "$*"
+  exit 1
+}
+
 usage() {
-  echo "usage: scripts/wine.sh setup | run PROGRAM.exe [ARGS...] | check | start | stop" >&2
+  echo "usage: scripts/wine.sh run PROGRAM.exe [ARGS...] | check | start | stop" >&2
   exit 2
 }
 
 # ---------------------------------------------------------------- checks
 
-# Why this host cannot hold the environment at all, or nothing when it can.
-host_unfit_reason() {
+# Why the environment cannot run a program now, or nothing when it can.
+not_ready_reason() {
+  local f
   if ((EUID != 0)); then
     echo "must run as root (it uses chroot and namespaces)"
   elif ! command -v unshare >/dev/null || ! command -v nsenter >/dev/null; then
     echo "unshare/nsenter (util-linux) are missing"
-  fi
-}
-
-need_fit_host() {
-  local why
-  why=$(host_unfit_reason)
-  [[ -z $why ]] || die "$why"
-}
-
-stamp_ok() { # $1: stamp file
-  [[ -f $1 && $(<"$1") == "$CACHE_VERSION" ]]
-}
-
-# Why the environment cannot run a program now, or nothing when it can.
-not_ready_reason() {
-  local unfit
-  unfit=$(host_unfit_reason)
-  if [[ -n $unfit ]]; then
-    echo "$unfit"
-  elif ! stamp_ok "$READY"; then
-    echo "no working Wine in $ROOT: run scripts/wine.sh setup"
+  elif [[ ! -f $WINE_STAMP || $(<"$WINE_STAMP") != "$WINE_CACHE_VERSION" ]]; then
+    echo "no working Wine in $WINE_ROOT: run scripts/wine_setup.sh"
   else
-    local f
-    for f in "$QEMU_BIN" "$WINE_BIN" "$PRELOADER" "$WINESERVER_BIN" "$PREFIX/system.reg"; do
-      [[ -e $CHROOT$f ]] || {
-        echo "$CHROOT$f is missing: run scripts/wine.sh setup"
+    for f in "$QEMU_BIN" "$WINE_BIN" "$WINE_PRELOADER" "$WINESERVER_BIN"; do
+      [[ -e $WINE_CHROOT$f ]] || {
+        echo "$WINE_CHROOT$f is missing: run scripts/wine_setup.sh"
         return
       }
     done
   fi
 }
 
-need_disk() {
-  local dir=$ROOT avail
-  while [[ ! -d $dir ]]; do dir=$(dirname "$dir"); done
-  avail=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
-  ((avail >= NEEDED_MB)) || die "not enough disk: $avail MB free under $dir, $NEEDED_MB MB needed"
+need_ready() { # exit status when not
+  local reason
+  reason=$(not_ready_reason)
+  [[ -z $reason ]] || {
+    note "$reason"
+    exit "$1"
+  }
 }
 
-# ---------------------------------------------------------------- host packages
+# ---------------------------------------------------------------- inside the session
+# These functions run in a new bash inside the session's namespaces, so they
+# take everything they need as arguments.
 
-# The project's packages (the Windows compiler among them) and debootstrap.
-need_host_tools() {
-  bash "$(dirname "$SELF")/setup.sh" debootstrap >/dev/null ||
-    die "scripts/setup.sh could not install the packages it needs"
-}
-
-# ---------------------------------------------------------------- the chroot
-
-# Runs a command as plain root inside the chroot (for apt and dpkg, which
-# need real users); /proc and /dev/shm exist only in this private namespace.
-in_chroot_as_root() { # chroot directory, command...
-  local dir=$1
-  shift
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare --mount --pid --fork --kill-child bash -c '
-    dir=$1; shift
-    mount -t proc proc "$dir/proc"
-    mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
-    exec chroot "$dir" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-      DEBIAN_FRONTEND=noninteractive HOME=/root LANG=C.UTF-8 "$@"' bash "$dir" "$@"
-}
-
-# Runs inside the new chroot; $1 is where the 64-bit wineserver goes.
-install_script() {
-  cat <<'EOF'
-dpkg --add-architecture i386
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends qemu-user libc6:i386 libfreetype6:i386 \
-  libfontconfig1:i386 libx11-6:i386 libxext6:i386 libxrender1:i386 libxfixes3:i386 \
-  libz-mingw-w64
-mkdir /tmp/debs
-cd /tmp/debs
-apt-get download -qq -o APT::Sandbox::User=root libwine:i386 wine32:i386 wine32-preloader:i386 wine64
-dpkg-deb -x libwine_*_i386.deb /
-dpkg-deb -x wine32_*_i386.deb /
-dpkg-deb -x wine32-preloader_*_i386.deb /
-dpkg-deb -x wine64_*.deb wine64
-install -D -m 755 wine64/usr/lib/wine/wineserver64 "$1"
-# As the install script of libwine does: user32 needs zlib as a Wine
-# builtin DLL, marked as such in its DOS stub.
-zlib=/usr/i686-w64-mingw32/lib/zlib1.dll
-{ head -c 64 $zlib; printf "Wine builtin DLL"; head -c 16 /dev/zero; tail -c +97 $zlib; } \
-  >/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll
-cd /
-rm -rf /tmp/debs /usr/share/doc/libwine /usr/share/doc/wine32 /usr/share/doc/wine32-preloader
-# qemu-user brings 40 emulators; one is used.
-find /usr/bin -name 'qemu-*' ! -name qemu-i386 -delete
-apt-get clean
-rm -rf /var/lib/apt/lists/*
-EOF
-}
-
-# trixie with qemu-i386 and 32-bit Wine. Wine's packages are unpacked, not
-# installed: as packages they depend on ~170 libraries (codecs, sound,
-# cameras) that Wine only loads when asked, and installing them took longer
-# than the rest together. Its Unix side needs only libc; the X11 and font
-# libraries are there for windows on a display (scripts/screenshot.sh). The 64-bit wineserver
-# comes out of its package alone, without the 64-bit Wine.
-build_chroot() {
-  local new=$ROOT/trixie.new log=$ROOT/setup.log
-  rm -rf "$new" "$CHROOT" "$ROOT/chroot-ready" "$ROOT/ready"
-  note "debootstrap trixie (about a minute; log in $log)"
-  if ! debootstrap --variant=minbase trixie "$new" >"$log" 2>&1; then
-    if grep -qiE 'release file|resolv|download|connect|unreachable' "$log"; then
-      die "cannot reach the Debian archive (debootstrap could not download trixie; see $log)"
-    fi
-    die "debootstrap failed; see $log"
-  fi
-  note "installing Wine and qemu in the chroot (about a minute)"
-  in_chroot_as_root "$new" sh -euc "$(install_script)" sh "$WINESERVER_BIN" >>"$log" 2>&1 ||
-    die "installing Wine in the chroot failed; see $log"
-  mkdir -p "$new$XDG_DIR"
-  chmod 700 "$new$XDG_DIR"
-  mv "$new" "$CHROOT"
-  echo "$CACHE_VERSION" >"$ROOT/chroot-ready"
-}
-
-# ---------------------------------------------------------------- namespaces
-
-# Inside a fresh user+mount+PID namespace (not yet chrooted): sends 32-bit
-# ELF programs to qemu-i386, mounts /proc, /dev/shm, the host's /tmp, and a
-# private wineserver socket folder so no other namespace's server is reached.
-ns_mounts() {
-  local binfmt=$RUNDIR/binfmt
+# The session's first process, in new user, mount and PID namespaces: the
+# binfmt_misc entry; /proc, /dev/shm, the host's /tmp and a wineserver
+# socket folder of its own in the chroot; then Wine boots (the first
+# session of a new cache makes the prefix), descriptor 3 hears "ready" and
+# the process waits for Wine's server to end.
+hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine, idle seconds, env command...
+  set -e
+  local binfmt=$1 entry=$2 chroot=$3 prefix=$4 server=$5 wine=$6 idle=$7
+  shift 7
   mount -t binfmt_misc binfmt_misc "$binfmt"
-  printf '%s' ':brindle-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$CHROOT$QEMU_BIN"':F' \
-    >"$binfmt/register"
-  mount -t proc proc "$CHROOT/proc"
-  mount -t tmpfs -o mode=1777 tmpfs "$CHROOT/dev/shm"
-  mount --rbind /tmp "$CHROOT/tmp"
-  mount -t tmpfs -o mode=700 tmpfs "$CHROOT/tmp/.wine-0"
+  printf '%s' "$entry" >"$binfmt/register"
+  mount -t proc proc "$chroot/proc"
+  mount -t tmpfs -o mode=1777 tmpfs "$chroot/dev/shm"
+  mount --rbind /tmp "$chroot/tmp"
+  mount -t tmpfs -o mode=700 tmpfs "$chroot/tmp/.wine-0"
+  if [[ ! -d $chroot$prefix ]]; then
+    "$@" "$wine" wineboot --init 3>&-
+    "$@" "$server" -w
+  fi
+  "$@" "$server" -p"$idle" 3>&-
+  "$@" "$wine" wineboot 3>&-
+  echo ready >&3
+  exec 3>&-
+  "$@" "$server" -w
 }
 
-# The environment every Wine process gets, on top of the caller's.
-wine_env() {
-  # No .NET or HTML engine offers, no desktop menu entries.
-  local overrides="mscoree,mshtml=;winemenubuilder.exe=d"
-  [[ -n ${WINEDLLOVERRIDES:-} ]] && overrides+=";$WINEDLLOVERRIDES"
-  printf '%s\0' "WINEPREFIX=$PREFIX" WINEARCH=win32 "WINESERVER=$WINESERVER_BIN" \
-    "WINEDEBUG=${WINEDEBUG:--all}" "WINEDLLOVERRIDES=$overrides" "XDG_RUNTIME_DIR=$XDG_DIR"
-}
-
-# A command inside the chroot with Wine's environment, from within a namespace.
-wine_cmd() { # command...
-  local -a env
-  mapfile -d '' env < <(wine_env)
-  chroot "$CHROOT" /usr/bin/env "${env[@]}" "$@"
-}
-
-# The program itself, in place of this shell.
-wine_exec() { # working folder, program, arguments...
-  local cwd=$1 env
+# Shows host folders in the chroot at the same paths. A folder a mount
+# shows already (itself or one above it) is left, unless that mount shows a
+# folder deleted since (perhaps made anew): then it goes, and the folder is
+# bound again.
+bind_folders() { # chroot, absolute folders...
+  local chroot=$1 dir up
   shift
-  mapfile -d '' env < <(wine_env)
-  exec chroot "$CHROOT" /usr/bin/env --chdir="$cwd" "${env[@]}" "$WINE_BIN" "$@"
-}
-
-# Folders that must show at the same path inside; system folders are the
-# chroot's own and are never covered.
-ns_bind() { # absolute folders...
-  local dir up
-  for dir in "$@"; do
-    [[ -d $dir ]] || continue
-    case $dir in
-      / | /bin* | /boot* | /dev* | /etc* | /lib* | /proc* | /run* | /sbin* | /sys* | /usr* | /var*)
-        note "not shown inside Wine (a system folder there): $dir"
-        continue
-        ;;
-    esac
+  for dir; do
     up=$dir
     while [[ -n $up ]]; do
-      mountpoint -q "$CHROOT$up" && continue 2
+      if mountpoint -q "$chroot$up"; then
+        [[ $(stat -c %d:%i "$chroot$up") == "$(stat -c %d:%i "$up")" ]] && continue 2
+        umount -l "$chroot$up"
+      fi
       up=${up%/*}
     done
-    mkdir -p "$CHROOT$dir"
-    mount --rbind "$dir" "$CHROOT$dir"
+    mkdir -p "$chroot$dir"
+    mount --rbind "$dir" "$chroot$dir"
   done
+}
+
+# Runs one of the functions above in a new bash, with its arguments.
+function_command() { # function name
+  printf '%s\n%s "$@"' "$(declare -f "$1")" "$1"
 }
 
 # ---------------------------------------------------------------- the session
 
-is_holder() { # PID: is it the first process of this cache's session?
-  local -a args
-  mapfile -d '' args 2>/dev/null <"/proc/$1/cmdline" || return 1
-  [[ ${#args[@]} == 4 && ${args[1]} == */wine.sh && ${args[2]} == _session && ${args[3]} == "$ROOT" ]]
-}
-
-session_alive() { # prints the holder's host PID when the session is up
-  local holder
-  read -r holder 2>/dev/null <"$RUNDIR/session.pid" || return 1
-  [[ -f $RUNDIR/session.ready ]] || return 1
-  is_holder "$holder" || return 1
-  echo "$holder"
-}
-
 # Closes every descriptor but 0-2: the session must hold no caller's lock or
-# pipe, or whoever waits for those (setup, ctest) would wait for the session.
+# pipe, or whoever waits for those (ctest) would wait for the session.
 close_fds() {
   local fd
   for fd in /proc/"$BASHPID"/fd/*; do
@@ -300,103 +175,127 @@ close_fds() {
   return 0
 }
 
-# Starts the session; the caller holds session.lock. Its output goes to a
-# log, never to the caller's pipes, so ctest does not wait for it.
-session_start() {
-  rm -f "$RUNDIR/session.pid" "$RUNDIR/session.ready"
-  mkdir -p "$RUNDIR/binfmt" /tmp/.wine-0
+# The session's first process (its host PID), when it is running.
+session_holder() { # session folder
+  local holder
+  local -a args
+  read -r holder 2>/dev/null <"$1/holder" || return 1
+  mapfile -d '' args 2>/dev/null <"/proc/$holder/cmdline" || return 1
+  [[ ${args[3]:-} == "$HOLDER_NAME" && ${args[4]:-} == "$1/binfmt" ]] || return 1
+  echo "$holder"
+}
+
+# Starts the session and prints its first process's PID; the caller holds
+# its lock. The output goes to a log, never to the caller's pipes.
+session_start() { # session folder
+  local dir=$1 unshare_pid holder line=""
+  rm -f "$dir/holder" "$dir/ready"
+  mkdir -p "$dir/binfmt" /tmp/.wine-0
+  mkfifo "$dir/ready"
   (
     close_fds
-    exec setsid unshare --map-root-user --mount --pid --fork --kill-child bash "$SELF" _session "$ROOT"
-  ) </dev/null >"$RUNDIR/session.log" 2>&1 &
-  local upid=$! holder="" i
-  for ((i = 0; i < 1800; i++)); do
-    [[ -z $holder ]] && holder=$(cat "/proc/$upid/task/$upid/children" 2>/dev/null || true)
-    [[ -f $RUNDIR/session.ready ]] && break
-    kill -0 "$upid" 2>/dev/null || die "the Wine session did not start; see $RUNDIR/session.log"
-    sleep 0.1
-  done
-  [[ -f $RUNDIR/session.ready && -n $holder ]] ||
-    die "the Wine session did not start within 3 minutes; see $RUNDIR/session.log"
-  echo "${holder%% *}" >"$RUNDIR/session.pid"
-  echo "${holder%% *}"
+    exec setsid unshare --map-root-user --mount --pid --fork --kill-child \
+      bash -c "$(function_command hold_session)" "$HOLDER_NAME" "$dir/binfmt" "$BINFMT_ENTRY" \
+      "$WINE_CHROOT" "$PREFIX" "$WINESERVER_BIN" "$WINE_BIN" "$IDLE_SECONDS" \
+      chroot "$WINE_CHROOT" /usr/bin/env "${WINE_ENV[@]}" 3>"$dir/ready"
+  ) </dev/null >"$dir/session.log" 2>&1 &
+  unshare_pid=$!
+  read -r line <"$dir/ready" || true
+  rm -f "$dir/ready"
+  read -r holder _ 2>/dev/null <"/proc/$unshare_pid/task/$unshare_pid/children" || true
+  if [[ $line != ready || -z $holder ]]; then
+    note "the Wine session did not start; see $dir/session.log"
+    return 1
+  fi
+  echo "$holder" >"$dir/holder"
+  echo "$holder"
 }
 
-# PID 1 of the session. Boots Wine (so its services never hold a caller's
-# pipes), then restarts the wineserver only while some run is still joining.
-session_main() {
-  ns_mounts
-  echo "session $$ started $(date)"
-  while :; do
-    # Fails harmlessly when a run's Wine already started one.
-    wine_cmd "$WINESERVER_BIN" -p"$PERSIST" || true
-    wine_cmd "$WINE_BIN" wineboot || true
-    touch "$RUNDIR/session.ready"
-    wine_cmd "$WINESERVER_BIN" -w || true
-    exec 8>"$RUNDIR/session.lock"
-    flock 8
-    if flock -n -x "$RUNDIR/usage.lock" true; then
-      rm -f "$RUNDIR/session.ready" "$RUNDIR/session.pid"
-      echo "session ended $(date)"
-      exit 0
-    fi
-    exec 8>&-
-    sleep 1
-  done
+# Ends the session: killing its first process ends its PID namespace, every
+# Wine process with it. The prefix keeps what its first session wrote.
+session_stop() { # session folder; the caller holds its lock
+  local holder
+  holder=$(session_holder "$1") || return 0
+  kill -KILL "$holder"
+  rm -f "$1/holder"
 }
 
-# Ends every session of this cache, also one whose PID file was lost (say,
-# with a deleted cache), so that setup never rebuilds under a live one.
-# Wine's processes are asked first (the wineserver saves the registry);
-# then the first process is killed, which ends its whole PID namespace.
-# (unshare itself ignores TERM.)
-session_stop() {
-  local pid holder i
-  for pid in /proc/[0-9]*; do
-    holder=${pid#/proc/}
-    is_holder "$holder" || continue
-    nsenter -t "$holder" -U -m -p -- bash "$SELF" _end_wine 2>/dev/null || true
-    kill -KILL "$holder" 2>/dev/null || true
-    for ((i = 0; i < 50; i++)); do
-      [[ -d /proc/$holder ]] || break
-      sleep 0.1
-    done
-  done
-  rm -f "$RUNDIR/session.pid" "$RUNDIR/session.ready"
+# The session's folder, absolute and made.
+session_folder() {
+  [[ -n ${BRINDLE_WINE_SESSION:-} ]] || die "BRINDLE_WINE_SESSION names no session folder"
+  mkdir -p "$BRINDLE_WINE_SESSION"
+  realpath "$BRINDLE_WINE_SESSION"
+}
+
+lock_session() { # session folder; on descriptor 8 until closed
+  exec 8>"$1/lock"
+  flock 8
 }
 
 # ---------------------------------------------------------------- commands
 
-cmd_check() {
-  local reason
-  reason=$(not_ready_reason)
-  [[ -z $reason ]] || die "$reason"
+cmd_start() {
+  need_ready 1
+  local dir
+  dir=$(session_folder)
+  lock_session "$dir"
+  session_holder "$dir" >/dev/null || session_start "$dir" >/dev/null
 }
 
-cmd_run() {
-  (($# >= 1)) || usage
-  local reason prog repo dir holder status cwd
-  reason=$(not_ready_reason)
-  [[ -z $reason ]] || { note "$reason"; exit 125; }
-  prog=$(realpath -e -- "$1") || { note "no such program: $1"; exit 125; }
-  shift
-  cwd=$(pwd -P)
-  local -a dirs=(/tmp "$cwd" "$(dirname "$prog")")
-  repo=$(git -C "$(dirname "$SELF")" rev-parse --show-toplevel 2>/dev/null) && dirs+=("$repo")
+cmd_stop() {
+  local dir
+  dir=$(session_folder)
+  lock_session "$dir"
+  session_stop "$dir"
+}
+
+# The folders the program needs to see: its own, the working folder, /tmp,
+# the repository and BRINDLE_WINE_BIND's. System folders are the chroot's
+# own and are never covered.
+folders_to_show() { # program
+  local dir repo
+  local -a dirs=(/tmp "$PWD" "$(dirname "$1")")
+  repo=$(git -C "$SCRIPTS" rev-parse --show-toplevel 2>/dev/null) && dirs+=("$repo")
   if [[ -n ${BRINDLE_WINE_BIND:-} ]]; then
     local -a extra
     IFS=: read -r -a extra <<<"$BRINDLE_WINE_BIND"
     for dir in "${extra[@]}"; do [[ -n $dir ]] && dirs+=("$(realpath -m -- "$dir")"); done
   fi
+  for dir in "${dirs[@]}"; do
+    [[ -d $dir ]] || continue
+    case $dir in
+      / | /bin* | /boot* | /dev* | /etc* | /lib* | /proc* | /run* | /sbin* | /sys* | /usr* | /var*)
+        note "not shown inside Wine (a system folder there): $dir"
+        ;;
+      *) echo "$dir" ;;
+    esac
+  done
+}
 
-  mkdir -p "$RUNDIR"
-  # A session neither starts twice nor ends while a run joins it.
-  exec 8>"$RUNDIR/session.lock"
-  flock 8
-  holder=$(session_alive) || holder=$(session_start) || exit 125
-  exec 9>"$RUNDIR/usage.lock"
-  flock -s 9
-  nsenter -t "$holder" -U -m -- bash "$SELF" _bind "${dirs[@]}" || exit 125
+cmd_run() {
+  (($# >= 1)) || usage
+  need_ready "$ENVIRONMENT_FAILED"
+  local prog dir holder status=0
+  prog=$(realpath -e -- "$1") || {
+    note "no such program: $1"
+    exit "$ENVIRONMENT_FAILED"
+  }
+  shift
+  cd -P .
+  local -a folders
+  mapfile -t folders < <(folders_to_show "$prog")
+
+  if [[ -n ${BRINDLE_WINE_SESSION:-} ]]; then
+    dir=$(session_folder)
+  else
+    dir=$(mktemp -d /tmp/brindle-wine-run.XXXXXX)
+    # shellcheck disable=SC2064 # the folder is known now
+    trap "session_stop '$dir'; rm -rf '$dir'" EXIT
+  fi
+  lock_session "$dir"
+  holder=$(session_holder "$dir") || holder=$(session_start "$dir") || exit "$ENVIRONMENT_FAILED"
+  nsenter -t "$holder" -U -m -- bash -c "$(function_command bind_folders)" bind_folders \
+    "$WINE_CHROOT" "${folders[@]}" || exit "$ENVIRONMENT_FAILED"
   exec 8>&-
 
   # In the background, so that a TERM (ctest's timeout) can end the program
@@ -406,134 +305,34 @@ cmd_run() {
   # caller's.
   local mark=$$.$EPOCHSECONDS
   if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
-  BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- bash "$SELF" _exec "$cwd" "$prog" "$@" \
-    <&7 7<&- 9>&- &
+  BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- chroot "$WINE_CHROOT" \
+    /usr/bin/env --chdir="$PWD" "${WINE_ENV[@]}" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
   local child=$!
   exec 7<&-
-  trap 'run_interrupted '"$mark $child" TERM INT HUP
-  status=0
+  trap 'end_run '"$mark $child" TERM INT HUP
   wait "$child" || status=$?
   trap - TERM INT HUP
   exit "$status"
 }
 
-run_interrupted() { # mark, nsenter's PID
+end_run() { # mark, nsenter's PID
   local -a pids
   mapfile -t pids < <(grep -lzx "BRINDLE_WINE_RUN=$1" /proc/[0-9]*/environ 2>/dev/null |
     cut -d/ -f3)
   ((${#pids[@]})) && kill -KILL "${pids[@]}" 2>/dev/null
   kill -TERM "$2" 2>/dev/null || true
   wait "$2" 2>/dev/null || true
-  exit 143
+  exit "$ENDED_BY_SIGNAL"
 }
-
-smoke_test() {
-  local dir
-  dir=$(mktemp -d /tmp/brindle-wine-smoke.XXXXXX)
-  # shellcheck disable=SC2064 # the folder is known now
-  trap "rm -rf '$dir'" EXIT
-  cat >"$dir/smoke.c" <<'EOF'
-#include <stdio.h>
-#include <windows.h>
-int main(int argc, char **argv) {
-  char cwd[MAX_PATH];
-  GetCurrentDirectoryA(sizeof cwd, cwd);
-  printf("%d bits, %d args, [%s], in %s\n", (int)(8 * sizeof(void *)), argc - 1,
-         argc > 1 ? argv[1] : "", cwd);
-  return 7;
-}
-EOF
-  i686-w64-mingw32-gcc -O2 -s -o "$dir/smoke.exe" "$dir/smoke.c" ||
-    die "the smoke program did not compile"
-  local out status=0 want
-  want="32 bits, 1 args, [two words], in Z:${dir//\//\\}"
-  out=$(cd "$dir" && _BRINDLE_WINE_READY=$ROOT/prefix-ready bash "$SELF" run ./smoke.exe "two words" </dev/null | tr -d '\r') || status=$?
-  [[ $status == 7 && $out == "$want" ]] ||
-    die "the smoke program failed under Wine: exit $status, output '$out', wanted exit 7 and '$want'"
-  rm -rf "$dir"
-  trap - EXIT
-}
-
-create_prefix() {
-  note "creating the Wine prefix (about 30 s)"
-  rm -rf "${CHROOT:?}$PREFIX" "$ROOT/prefix-ready"
-  mkdir -p "$(dirname "$CHROOT$PREFIX")"
-  mkdir -p "$RUNDIR/binfmt" /tmp/.wine-0
-  unshare --map-root-user --mount --pid --fork --kill-child bash "$SELF" _prefix \
-    >>"$ROOT/setup.log" 2>&1 || die "creating the Wine prefix failed; see $ROOT/setup.log"
-  [[ -f $CHROOT$PREFIX/system.reg ]] || die "the Wine prefix was not created; see $ROOT/setup.log"
-  echo "$CACHE_VERSION" >"$ROOT/prefix-ready"
-}
-
-cmd_setup() {
-  need_fit_host
-  mkdir -p "$ROOT"
-  exec 6>"$ROOT/setup.lock"
-  flock 6
-  if [[ -z $(not_ready_reason) ]]; then
-    echo "wine.sh: ready in $ROOT (cached)"
-    return
-  fi
-  rm -f "$ROOT/ready"
-  mkdir -p "$RUNDIR"
-  (
-    exec 8>"$RUNDIR/session.lock"
-    flock 8
-    session_stop
-  )
-  need_host_tools
-  if ! stamp_ok "$ROOT/chroot-ready" || [[ ! -x $CHROOT$QEMU_BIN || ! -e $CHROOT$PRELOADER ]]; then
-    need_disk
-    build_chroot
-  fi
-  if ! stamp_ok "$ROOT/prefix-ready" || [[ ! -f $CHROOT$PREFIX/system.reg ]]; then
-    create_prefix
-  fi
-  (smoke_test) || exit 1
-  echo "$CACHE_VERSION" >"$ROOT/ready"
-  echo "wine.sh: ready in $ROOT ($(du -sh "$ROOT/" 2>/dev/null | cut -f1), built in $SECONDS s)"
-}
-
-cmd_start() {
-  cmd_check
-  mkdir -p "$RUNDIR"
-  exec 8>"$RUNDIR/session.lock"
-  flock 8
-  session_alive >/dev/null || session_start >/dev/null
-}
-
-cmd_stop() {
-  need_fit_host
-  [[ -d $RUNDIR ]] || return 0
-  exec 8>"$RUNDIR/session.lock"
-  flock 8
-  session_stop
-}
-
-# ---------------------------------------------------------------- internal
 
 main() {
   local command=${1:-}
   (($#)) && shift
   case $command in
-    setup) cmd_setup ;;
     run) cmd_run "$@" ;;
-    check) cmd_check ;;
+    check) need_ready 1 ;;
     start) cmd_start ;;
     stop) cmd_stop ;;
-    # Inside the namespaces:
-    _session) session_main ;;
-    _bind) ns_bind "$@" ;;
-    _end_wine)
-      wine_cmd "$WINESERVER_BIN" -k
-      wine_cmd "$WINESERVER_BIN" -w
-      ;;
-    _exec) wine_exec "$@" ;;
-    _prefix)
-      ns_mounts
-      wine_cmd "$WINE_BIN" wineboot --init
-      wine_cmd "$WINESERVER_BIN" -w
-      ;;
     *) usage ;;
   esac
 }

@@ -1,0 +1,19 @@
+# Where the Wine environment lies and what is in it. Sourced by its builder
+# (scripts/wine_setup.sh) and its runner (scripts/wine.sh).
+# shellcheck shell=bash disable=SC2034 # each user takes what it needs
+
+readonly WINE_ROOT=${BRINDLE_WINE_ROOT:-/var/cache/brindle/wine}
+readonly WINE_CHROOT=$WINE_ROOT/trixie
+# Written by the builder once the environment ran a program; bump the
+# version when the contents change, so that an older cache is built again.
+readonly WINE_STAMP=$WINE_ROOT/ready
+readonly WINE_CACHE_VERSION="brindle-wine 3: trixie by mmdebstrap, wine32:i386 with its preloader, qemu-i386"
+
+# Inside the chroot.
+readonly WINESERVER_BIN=/usr/local/lib/brindle/wineserver64
+readonly WINE_BIN=/usr/lib/wine/wine
+# Without it qemu puts Wine's loader at 0x400000, where Windows programs
+# want to be; Wine then starts each program through start.exe, a second
+# emulated process that doubled a run's time.
+readonly WINE_PRELOADER=/usr/lib/wine/wine-preloader
+readonly QEMU_BIN=/usr/bin/qemu-i386

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the Wine environment that scripts/wine.sh runs 32-bit Windows
+# programs in: a Debian trixie tree holding 32-bit Wine 10 and qemu-i386, in
+# a cache outside the source tree (BRINDLE_WINE_ROOT, default
+# /var/cache/brindle/wine, ~1.4 GB). A few minutes the first time; later
+# calls find the cache and take a second.
+#   scripts/wine_setup.sh
+#
+# Why it is built like this:
+# - This machine's kernel runs no 32-bit x86 code: no 32-bit ELF, and no
+#   32-bit code segment either (selector 0x23 and LDT code segments are
+#   invalid), so Wine's WoW64 mode cannot work here. 32-bit Windows code
+#   therefore runs under trixie's qemu-i386 (user mode), inside trixie's
+#   32-bit Wine; the wineserver is the native 64-bit one.
+# - Trixie's Wine needs trixie's libc, which this bookworm system must not
+#   get, so Wine lives in a tree of its own, made by mmdebstrap.
+# - Wine's packages are unpacked, not installed: as packages they depend on
+#   ~170 libraries (codecs, sound, cameras) that Wine only loads when asked,
+#   and installing them took longer than the rest together. Its Unix side
+#   needs only libc; the X11 and font libraries are there for windows on a
+#   display (scripts/screenshot.sh). The 64-bit wineserver comes out of its
+#   package alone, without the 64-bit Wine.
+set -euo pipefail
+readonly SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+# shellcheck source=wine_cache.sh
+source "$SCRIPTS/wine_cache.sh"
+
+readonly NEEDED_MB=4000 # a fresh build takes 2.1 GB at its peak
+readonly PACKAGES=qemu-user,libc6:i386,libfreetype6:i386,libfontconfig1:i386,libx11-6:i386,libxext6:i386,libxrender1:i386,libxfixes3:i386,libz-mingw-w64
+readonly WINE_PACKAGES="libwine:i386 wine32:i386 wine32-preloader:i386"
+readonly SERVER_PACKAGE=wine64
+readonly ZLIB_DLL=/usr/i686-w64-mingw32/lib/zlib1.dll
+readonly WINE_DLLS=/usr/lib/i386-linux-gnu/wine/i386-windows
+
+die() {
+  echo "wine_setup.sh: $*" >&2
+  exit 1
+}
+
+note() { echo "wine_setup.sh: $*" >&2; }
+
+need_disk() {
+  local dir=$WINE_ROOT avail
+  while [[ ! -d $dir ]]; do dir=$(dirname "$dir"); done
+  avail=$(df -Pm "$dir" | awk 'NR == 2 { print $4 }')
+  ((avail >= NEEDED_MB)) || die "not enough disk: $avail MB free under $dir, $NEEDED_MB MB needed"
+}
+
+# The tree, in the steps of mmdebstrap's hooks ($1 is the tree; the names
+# come from the environment): Wine's packages fetched by the tree's own apt
+# and unpacked; the wineserver taken out of its package; zlib marked as a
+# Wine builtin DLL in its DOS stub, as libwine's install script does, since
+# user32 needs it as one. dpkg leaves out documents and qemu's other 40
+# emulators; mmdebstrap removes its apt lists, its downloads and /tmp when
+# done. In a mount namespace of its own, so nothing it mounts can stay on
+# the host.
+build_tree() ( # folder
+  export WINE_PACKAGES SERVER_PACKAGE WINESERVER_BIN ZLIB_DLL WINE_DLLS
+  # shellcheck disable=SC2016 # expanded by the hooks' shell
+  unshare --mount --propagation private mmdebstrap --variant=apt --architectures=amd64,i386 \
+    --include="$PACKAGES" \
+    --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
+    --dpkgopt='path-exclude=/usr/bin/qemu-*' --dpkgopt='path-include=/usr/bin/qemu-i386' \
+    --customize-hook='chroot "$1" sh -c "cd /tmp && apt-get download -q -o APT::Sandbox::User=root $WINE_PACKAGES $SERVER_PACKAGE"' \
+    --customize-hook='for deb in "$1"/tmp/*_i386.deb; do dpkg-deb -x "$deb" "$1"; done' \
+    --customize-hook='install -D -m 755 /dev/null "$1$WINESERVER_BIN" && dpkg-deb --fsys-tarfile "$1"/tmp/"$SERVER_PACKAGE"_*.deb | tar -xO ./usr/lib/wine/wineserver64 >"$1$WINESERVER_BIN"' \
+    --customize-hook='{ head -c 64 "$1$ZLIB_DLL"; printf "Wine builtin DLL"; head -c 16 /dev/zero; tail -c +97 "$1$ZLIB_DLL"; } >"$1$WINE_DLLS/zlib1.dll"' \
+    trixie "$1"
+)
+
+# A Windows program that shows the runner's contract: 32-bit code, its
+# arguments, its folder, its exit status.
+smoke_test() {
+  local dir out status=0 want
+  dir=$(mktemp -d /tmp/brindle-wine-smoke.XXXXXX)
+  # shellcheck disable=SC2064 # the folder is known now
+  trap "rm -rf '$dir'" RETURN
+  cat >"$dir/smoke.c" <<'EOF'
+#include <stdio.h>
+#include <windows.h>
+int main(int argc, char **argv) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  printf("%d bits, %d args, [%s], in %s\n", (int)(8 * sizeof(void *)), argc - 1,
+         argc > 1 ? argv[1] : "", cwd);
+  return 7;
+}
+EOF
+  i686-w64-mingw32-gcc -O2 -s -o "$dir/smoke.exe" "$dir/smoke.c" ||
+    die "the smoke program did not compile"
+  want="32 bits, 1 args, [two words], in Z:${dir//\//\\}"
+  out=$(cd "$dir" && bash "$SCRIPTS/wine.sh" run ./smoke.exe "two words" </dev/null | tr -d '\r') ||
+    status=$?
+  [[ $status == 7 && $out == "$want" ]] ||
+    die "the smoke program failed under Wine: exit $status, output '$out', wanted exit 7 and '$want'"
+}
+
+main() {
+  ((EUID == 0)) || die "must run as root (it uses chroot and namespaces)"
+  mkdir -p "$WINE_ROOT"
+  exec 6>"$WINE_ROOT/setup.lock"
+  flock 6
+  if bash "$SCRIPTS/wine.sh" check 2>/dev/null; then
+    echo "wine_setup.sh: ready in $WINE_ROOT (cached)"
+    return
+  fi
+  rm -f "$WINE_STAMP"
+  # The project's packages (the Windows compiler among them) and mmdebstrap.
+  bash "$SCRIPTS/setup.sh" mmdebstrap >/dev/null ||
+    die "scripts/setup.sh could not install the packages it needs"
+  need_disk
+  local new=$WINE_CHROOT.new log=$WINE_ROOT/setup.log
+  rm -rf "$new" "$WINE_CHROOT"
+  note "mmdebstrap trixie with Wine and qemu (two minutes or so; log in $log)"
+  build_tree "$new" >"$log" 2>&1 || die "building the tree failed; see $log"
+  mv "$new" "$WINE_CHROOT"
+  echo "$WINE_CACHE_VERSION" >"$WINE_STAMP"
+  note "the first Wine session makes the Wine prefix (about 30 s)"
+  (smoke_test) || {
+    rm -f "$WINE_STAMP"
+    exit 1
+  }
+  echo "wine_setup.sh: ready in $WINE_ROOT ($(du -sh "$WINE_ROOT/" 2>/dev/null | cut -f1), built in $SECONDS s)"
+}
+
+main "$@"

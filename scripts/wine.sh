@@ -57,10 +57,9 @@ readonly ENDED_BY_SIGNAL=143
 # 32-bit x86 ELF programs go to the chroot's qemu-i386.
 readonly BINFMT_ENTRY=':brindle-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'$WINE_CHROOT$QEMU_BIN':F'
 # Wine's environment, on top of the caller's: no .NET or HTML engine offers,
-# no desktop menu entries; its runtime folder is the session's own socket
-# folder.
+# no desktop menu entries.
 WINE_ENV=("WINEPREFIX=$PREFIX" WINEARCH=win32 "WINESERVER=$WINESERVER_BIN"
-  "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/tmp/.wine-0
+  "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/run/user/0
   "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}")
 readonly WINE_ENV
 
@@ -111,10 +110,12 @@ need_ready() { # exit status when not
 # take everything they need as arguments.
 
 # The session's first process, in new user, mount and PID namespaces: the
-# binfmt_misc entry; /proc, /dev/shm, the host's /tmp and a wineserver
-# socket folder of its own in the chroot; then Wine boots (the first
-# session of a new cache makes the prefix), descriptor 3 hears "ready" and
-# the process waits for Wine's server to end.
+# binfmt_misc entry; in the chroot /proc, /dev/shm, the host's /tmp and a
+# /run of the session's own, where Wine's server finds /run/user/0 and keeps
+# its socket folder. The prefix shows through an overlay whose changes stay
+# in that /run too: sessions never meet, and the cache keeps the prefix its
+# first session made. Then Wine boots, descriptor 3 hears "ready" and the
+# process waits for Wine's server to end.
 hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine, idle seconds, env command...
   set -e
   local binfmt=$1 entry=$2 chroot=$3 prefix=$4 server=$5 wine=$6 idle=$7
@@ -124,11 +125,16 @@ hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine
   mount -t proc proc "$chroot/proc"
   mount -t tmpfs -o mode=1777 tmpfs "$chroot/dev/shm"
   mount --rbind /tmp "$chroot/tmp"
-  mount -t tmpfs -o mode=700 tmpfs "$chroot/tmp/.wine-0"
+  mount -t tmpfs -o mode=755 tmpfs "$chroot/run"
+  mkdir -p -m 700 "$chroot/run/user/0"
   if [[ ! -d $chroot$prefix ]]; then
     "$@" "$wine" wineboot --init 3>&-
     "$@" "$server" -w
   fi
+  mkdir "$chroot/run/prefix" "$chroot/run/prefix-work"
+  mount -t overlay overlay \
+    -o "lowerdir=$chroot$prefix,upperdir=$chroot/run/prefix,workdir=$chroot/run/prefix-work" \
+    "$chroot$prefix"
   "$@" "$server" -p"$idle" 3>&-
   "$@" "$wine" wineboot 3>&-
   echo ready >&3
@@ -190,7 +196,7 @@ session_holder() { # session folder
 session_start() { # session folder
   local dir=$1 unshare_pid holder line=""
   rm -f "$dir/holder" "$dir/ready"
-  mkdir -p "$dir/binfmt" /tmp/.wine-0
+  mkdir -p "$dir/binfmt"
   mkfifo "$dir/ready"
   (
     close_fds

@@ -20,8 +20,8 @@ build-bench/brindle_bench --markdown=docs/benchmark.md --chart-data="$chart_data
 gnuplot -e "data='$chart_data'; output='docs/benchmark.png'" bench/chart.gnuplot
 echo "wrote docs/benchmark.md and docs/benchmark.png"
 
-if ! bash scripts/wine.sh setup >/dev/null; then
-  echo "bench.sh: no Wine here (scripts/wine.sh setup failed); the real module's table is left out"
+if ! bash scripts/wine_setup.sh >/dev/null; then
+  echo "bench.sh: no Wine here (scripts/wine_setup.sh failed); the real module's table is left out"
   exit 0
 fi
 cmake --preset bench-win32 >/dev/null

@@ -2,7 +2,8 @@
 # Makes docs/screenshot.png: the shipped sample, decoded by the real module,
 # in a window of harness/picture_window.cpp, a Windows program run under Wine
 # (scripts/wine.sh) on a virtual X display of its own (Xvfb, no window
-# manager). Not part of CI: the first run builds Wine's cache (minutes).
+# manager). Not part of CI: the first run builds Wine's cache (minutes, by
+# scripts/wine_setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ readonly desktop_colour='#3a6ea5'
 readonly wait_tenths=1200  # for the painted window; a cold Wine start takes long under qemu
 
 bash scripts/setup.sh xvfb x11-apps
-bash scripts/wine.sh setup
+bash scripts/wine_setup.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target win32  # the module's tree, build/win32
 

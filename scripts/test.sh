@@ -8,9 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/wine.sh setup  # the real module's Windows API: built once into a cache
-# The Wine session outlives its last program by a minute; end it with the run.
-trap 'bash scripts/wine.sh stop' EXIT
+bash scripts/wine_setup.sh  # the real module's Windows API: built once into a cache
 
 # Every source keeps the repository's format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

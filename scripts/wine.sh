@@ -28,6 +28,12 @@
 #   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine)
 #   BRINDLE_WINE_SESSION  the session's folder; none: a session for one run
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
+#   BRINDLE_WINE_HEAP_CHECK  1: a session started now runs its programs with
+#                         Windows' global flag FLG_HEAP_VALIDATE_ALL, which
+#                         Wine honours: every heap call first checks every
+#                         block of the heap, its header and the tail bytes
+#                         past its end; from a damaged block on, heap calls
+#                         fail (with WINEDEBUG=err+heap Wine names the block)
 #   WINEDEBUG             passed on; -all unless set
 #   DISPLAY               passed on; /tmp/.X11-unix is visible with /tmp
 #
@@ -45,12 +51,15 @@
 #   not an access violation; an unhandled one starts winedbg, whose report
 #   (~5 s) goes to the program's output.
 set -euo pipefail
-readonly SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-# shellcheck source=wine_cache.sh
+SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+readonly SCRIPTS
+# shellcheck source=scripts/wine_cache.sh
 source "$SCRIPTS/wine_cache.sh"
 
 readonly PREFIX=/var/lib/brindle-wine # inside the chroot; a session's boot makes it
 readonly IDLE_SECONDS=600
+readonly SESSION_MANAGER='HKLM\System\CurrentControlSet\Control\Session Manager'
+readonly FLG_HEAP_VALIDATE_ALL=0x80
 readonly HOLDER_NAME=brindle-wine-session
 readonly ENVIRONMENT_FAILED=125
 readonly ENDED_BY_SIGNAL=143
@@ -126,7 +135,7 @@ hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine
   mount -t tmpfs -o mode=1777 tmpfs "$chroot/dev/shm"
   mount --rbind /tmp "$chroot/tmp"
   mount -t tmpfs -o mode=755 tmpfs "$chroot/run"
-  mkdir -p -m 700 "$chroot/run/user/0"
+  mkdir -p "$chroot/run/user/0"
   if [[ ! -d $chroot$prefix ]]; then
     "$@" "$wine" wineboot --init 3>&-
     "$@" "$server" -w
@@ -191,6 +200,14 @@ session_holder() { # session folder
   echo "$holder"
 }
 
+# A command inside the chroot with Wine's environment, in the session.
+in_session() { # holder, working folder, command...
+  local holder=$1 folder=$2
+  shift 2
+  nsenter -t "$holder" -U -m -p -- chroot "$WINE_CHROOT" \
+    /usr/bin/env --chdir="$folder" "${WINE_ENV[@]}" "$@"
+}
+
 # Starts the session and prints its first process's PID; the caller holds
 # its lock. The output goes to a log, never to the caller's pipes.
 session_start() { # session folder
@@ -214,6 +231,13 @@ session_start() { # session folder
     return 1
   fi
   echo "$holder" >"$dir/holder"
+  if [[ ${BRINDLE_WINE_HEAP_CHECK:-} == 1 ]]; then
+    in_session "$holder" / "$WINE_BIN" reg add "$SESSION_MANAGER" /v GlobalFlag /t REG_DWORD \
+      /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null || {
+      note "the Wine session could not set the heap checks"
+      return 1
+    }
+  fi
   echo "$holder"
 }
 
@@ -311,8 +335,7 @@ cmd_run() {
   # caller's.
   local mark=$$.$EPOCHSECONDS
   if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
-  BRINDLE_WINE_RUN=$mark nsenter -t "$holder" -U -m -p -- chroot "$WINE_CHROOT" \
-    /usr/bin/env --chdir="$PWD" "${WINE_ENV[@]}" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
+  BRINDLE_WINE_RUN=$mark in_session "$holder" "$PWD" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
   local child=$!
   exec 7<&-
   trap 'end_run '"$mark $child" TERM INT HUP

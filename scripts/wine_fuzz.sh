@@ -3,7 +3,7 @@
 # build: both run the fuzz seeds and then the same mutations of them (one
 # long process each, tests/wine/module_fuzz.cpp), and every answer, record
 # and pixel hash must be equal. Needs build/ and build/win32/ built
-# (cmake --build --preset native) and the Wine environment (scripts/wine.sh setup).
+# (cmake --build --preset native) and the Wine environment (scripts/wine_setup.sh).
 #   scripts/wine_fuzz.sh                  seeds + 3,000 mutations, random seed 1 (what CI runs)
 #   scripts/wine_fuzz.sh --long SECONDS   mutations for that long, random seed from the clock
 #   scripts/wine_fuzz.sh [...] NATIVE_BUILD WIN32_BUILD

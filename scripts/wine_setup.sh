@@ -21,8 +21,9 @@
 #   display (scripts/screenshot.sh). The 64-bit wineserver comes out of its
 #   package alone, without the 64-bit Wine.
 set -euo pipefail
-readonly SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-# shellcheck source=wine_cache.sh
+SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+readonly SCRIPTS
+# shellcheck source=scripts/wine_cache.sh
 source "$SCRIPTS/wine_cache.sh"
 
 readonly NEEDED_MB=4000 # a fresh build takes 2.1 GB at its peak

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# scripts/wine.sh held to its contract with runner_probe.exe: the program's
+# exit status and output bytes untouched, its arguments and working folder,
+# standard input, 125 for a missing program, a run without a session of the
+# test run, a folder deleted and made anew while the session runs, and a
+# TERM that ends the program and what it started.
+#   runner_test.sh WINE_SH RUNNER_PROBE WORK_DIRECTORY
+set -uo pipefail
+wine_sh=$1 probe=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work"
+# A folder of its own, outside /tmp and the repository, so the session binds
+# it by itself.
+own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX")
+trap 'rm -rf "$own"' EXIT
+
+passed=0
+failed=0
+check() { # label, then a command that succeeds when the check holds
+  local label=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $label"
+    failed=$((failed + 1))
+  fi
+}
+
+run() { bash "$wine_sh" run "$@"; }
+
+windows_path() { # a host folder as Wine's Z: drive shows it
+  local path=${1//\//\\}
+  echo "Z:$path"
+}
+
+reports() { # folder, program, words: exit 7 and the report in CR LF
+  local status=0
+  (cd "$1" && run "$2" report "$3") >"$work/report.txt" </dev/null || status=$?
+  ((status == 7)) &&
+    cmp -s "$work/report.txt" <(printf '[%s] in %s\r\n' "$3" "$(windows_path "$1")")
+}
+
+echoes_bytes() {
+  head -c 100000 /dev/urandom >"$work/input.bin"
+  run "$probe" echo <"$work/input.bin" >"$work/echo.bin" && cmp -s "$work/input.bin" "$work/echo.bin"
+}
+
+missing_program_is_125() {
+  local status=0
+  run "$work/missing.exe" 2>/dev/null || status=$?
+  ((status == 125))
+}
+
+without_session() {
+  env -u BRINDLE_WINE_SESSION bash "$wine_sh" run "$probe" report alone </dev/null |
+    grep -q "^\[alone\] in "
+}
+
+# The session keeps a folder's mount; the folder made anew is bound anew.
+remade_folder_runs() {
+  cp "$probe" "$own/probe.exe" && reports "$own" "$own/probe.exe" first &&
+    rm -rf "$own" && mkdir "$own" && cp "$probe" "$own/probe.exe" &&
+    reports "$own" "$own/probe.exe" again
+}
+
+# What is left of the probe started from $own: its processes show the
+# folder in their command lines.
+probe_processes() {
+  grep -lF "${own##*/}" /proc/[0-9]*/cmdline 2>/dev/null | grep -v "/proc/$$/"
+}
+
+term_ends_all() {
+  local runner status=0 i
+  rm -f "$work/ready"
+  cp "$probe" "$own/probe.exe"
+  run "$own/probe.exe" wait "$work/ready" </dev/null &
+  runner=$!
+  for ((i = 0; i < 600; i++)); do
+    [[ -e $work/ready ]] && break
+    sleep 0.1
+  done
+  [[ -e $work/ready ]] || return 1
+  probe_processes >/dev/null || return 1 # the check can see them
+  kill -TERM "$runner"
+  wait "$runner" || status=$?
+  ((status == 143)) && ! probe_processes >/dev/null
+}
+
+check "report: exit status, words, folder and CR LF untouched" reports "$work" "$probe" "two words"
+check "echo: standard input reaches the program, its bytes come back" echoes_bytes
+check "a missing program: 125" missing_program_is_125
+check "without a session: the run has one of its own" without_session
+check "a folder deleted and made anew: bound anew" remade_folder_runs
+check "TERM: 143, the program and its child gone" term_ends_all
+echo "$passed passed, $failed failed"
+((failed == 0))

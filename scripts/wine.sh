@@ -200,11 +200,12 @@ session_holder() { # session folder
   echo "$holder"
 }
 
-# A command inside the chroot with Wine's environment, in the session.
-in_session() { # holder, working folder, command...
+# Becomes a command inside the chroot with Wine's environment, in the
+# session.
+exec_in_session() { # holder, working folder, command...
   local holder=$1 folder=$2
   shift 2
-  nsenter -t "$holder" -U -m -p -- chroot "$WINE_CHROOT" \
+  exec nsenter -t "$holder" -U -m -p -- chroot "$WINE_CHROOT" \
     /usr/bin/env --chdir="$folder" "${WINE_ENV[@]}" "$@"
 }
 
@@ -232,8 +233,8 @@ session_start() { # session folder
   fi
   echo "$holder" >"$dir/holder"
   if [[ ${BRINDLE_WINE_HEAP_CHECK:-} == 1 ]]; then
-    in_session "$holder" / "$WINE_BIN" reg add "$SESSION_MANAGER" /v GlobalFlag /t REG_DWORD \
-      /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null || {
+    (exec_in_session "$holder" / "$WINE_BIN" reg add "$SESSION_MANAGER" /v GlobalFlag \
+      /t REG_DWORD /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null) || {
       note "the Wine session could not set the heap checks"
       return 1
     }
@@ -335,7 +336,7 @@ cmd_run() {
   # caller's.
   local mark=$$.$EPOCHSECONDS
   if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
-  BRINDLE_WINE_RUN=$mark in_session "$holder" "$PWD" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
+  BRINDLE_WINE_RUN=$mark exec_in_session "$holder" "$PWD" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
   local child=$!
   exec 7<&-
   trap 'end_run '"$mark $child" TERM INT HUP
@@ -346,11 +347,12 @@ cmd_run() {
 
 end_run() { # mark, nsenter's PID
   local -a pids
+  exec 2>/dev/null # no notices of the processes killed here
   mapfile -t pids < <(grep -lzx "BRINDLE_WINE_RUN=$1" /proc/[0-9]*/environ 2>/dev/null |
     cut -d/ -f3)
-  ((${#pids[@]})) && kill -KILL "${pids[@]}" 2>/dev/null
-  kill -TERM "$2" 2>/dev/null || true
-  wait "$2" 2>/dev/null || true
+  ((${#pids[@]})) && kill -KILL "${pids[@]}"
+  kill -TERM "$2" || true
+  wait "$2" || true
   exit "$ENDED_BY_SIGNAL"
 }
 

@@ -53,8 +53,10 @@ missing_program_is_125() {
 }
 
 without_session() {
-  env -u BRINDLE_WINE_SESSION bash "$wine_sh" run "$probe" report alone </dev/null |
-    grep -q "^\[alone\] in "
+  local status=0
+  env -u BRINDLE_WINE_SESSION bash "$wine_sh" run "$probe" report alone </dev/null \
+    >"$work/alone.txt" || status=$?
+  ((status == 7)) && grep -q "^\[alone\] in " "$work/alone.txt"
 }
 
 # The session keeps a folder's mount; the folder made anew is bound anew.
@@ -64,27 +66,31 @@ remade_folder_runs() {
     reports "$own" "$own/probe.exe" again
 }
 
-# What is left of the probe started from $own: its processes show the
-# folder in their command lines.
-probe_processes() {
-  grep -lF "${own##*/}" /proc/[0-9]*/cmdline 2>/dev/null | grep -v "/proc/$$/"
+# How many Wine processes run the probe copied to $own: their command
+# lines show the folder.
+probes_running() {
+  local file count=0
+  for file in $(grep -lsF "${own##*/}" /proc/[0-9]*/cmdline); do
+    grep -qsF wine-preloader "$file" && count=$((count + 1))
+  done
+  echo "$count"
 }
 
 term_ends_all() {
   local runner status=0 i
   rm -f "$work/ready"
   cp "$probe" "$own/probe.exe"
-  run "$own/probe.exe" wait "$work/ready" </dev/null &
+  bash "$wine_sh" run "$own/probe.exe" wait "$work/ready" </dev/null &
   runner=$!
   for ((i = 0; i < 600; i++)); do
     [[ -e $work/ready ]] && break
     sleep 0.1
   done
   [[ -e $work/ready ]] || return 1
-  probe_processes >/dev/null || return 1 # the check can see them
+  (($(probes_running) == 2)) || return 1 # the program and its child
   kill -TERM "$runner"
   wait "$runner" || status=$?
-  ((status == 143)) && ! probe_processes >/dev/null
+  ((status == 143 && $(probes_running) == 0))
 }
 
 check "report: exit status, words, folder and CR LF untouched" reports "$work" "$probe" "two words"

@@ -28,12 +28,13 @@
 #   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine)
 #   BRINDLE_WINE_SESSION  the session's folder; none: a session for one run
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
-#   BRINDLE_WINE_HEAP_CHECK  1: a session started now runs its programs with
-#                         Windows' global flag FLG_HEAP_VALIDATE_ALL, which
-#                         Wine honours: every heap call first checks every
-#                         block of the heap, its header and the tail bytes
-#                         past its end; from a damaged block on, heap calls
-#                         fail (with WINEDEBUG=err+heap Wine names the block)
+#   BRINDLE_WINE_HEAP_CHECK  program file names (e.g. "a.exe b.exe"): a
+#                         session started now runs them with Windows' global
+#                         flag FLG_HEAP_VALIDATE_ALL, which Wine honours: every
+#                         heap call first checks every block of the heap, its
+#                         header and the tail bytes past its end; from a
+#                         damaged block on, heap calls fail (with
+#                         WINEDEBUG=err+heap Wine names the block)
 #   WINEDEBUG             passed on; -all unless set
 #   DISPLAY               passed on; /tmp/.X11-unix is visible with /tmp
 #
@@ -56,9 +57,9 @@ readonly SCRIPTS
 # shellcheck source=scripts/wine_cache.sh
 source "$SCRIPTS/wine_cache.sh"
 
-readonly PREFIX=/var/lib/brindle-wine # inside the chroot; a session's boot makes it
+readonly PREFIX=/var/lib/brindle/wineprefix # inside the chroot; the first session makes it
 readonly IDLE_SECONDS=600
-readonly SESSION_MANAGER='HKLM\System\CurrentControlSet\Control\Session Manager'
+readonly IMAGE_OPTIONS='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options'
 readonly FLG_HEAP_VALIDATE_ALL=0x80
 readonly HOLDER_NAME=brindle-wine-session
 readonly ENVIRONMENT_FAILED=125
@@ -214,7 +215,7 @@ exec_in_session() { # holder, working folder, command...
 session_start() { # session folder
   local dir=$1 unshare_pid holder line=""
   rm -f "$dir/holder" "$dir/ready"
-  mkdir -p "$dir/binfmt"
+  mkdir -p "$dir/binfmt" "$WINE_CHROOT${PREFIX%/*}"
   mkfifo "$dir/ready"
   (
     close_fds
@@ -232,13 +233,14 @@ session_start() { # session folder
     return 1
   fi
   echo "$holder" >"$dir/holder"
-  if [[ ${BRINDLE_WINE_HEAP_CHECK:-} == 1 ]]; then
-    (exec_in_session "$holder" / "$WINE_BIN" reg add "$SESSION_MANAGER" /v GlobalFlag \
+  local program
+  for program in ${BRINDLE_WINE_HEAP_CHECK:-}; do
+    (exec_in_session "$holder" / "$WINE_BIN" reg add "$IMAGE_OPTIONS\\$program" /v GlobalFlag \
       /t REG_DWORD /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null) || {
-      note "the Wine session could not set the heap checks"
+      note "the Wine session could not set the heap checks of $program"
       return 1
     }
-  fi
+  done
   echo "$holder"
 }
 

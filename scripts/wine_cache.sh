@@ -7,7 +7,7 @@ readonly WINE_CHROOT=$WINE_ROOT/trixie
 # Written by the builder once the environment ran a program; bump the
 # version when the contents change, so that an older cache is built again.
 readonly WINE_STAMP=$WINE_ROOT/ready
-readonly WINE_CACHE_VERSION="brindle-wine 3: trixie by mmdebstrap, wine32:i386 with its preloader, qemu-i386"
+readonly WINE_CACHE_VERSION="brindle-wine 2: trixie, wine32:i386 with its preloader, qemu-i386"
 
 # Inside the chroot.
 readonly WINESERVER_BIN=/usr/local/lib/brindle/wineserver64

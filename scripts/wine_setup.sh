@@ -51,20 +51,18 @@ need_disk() {
 # come from the environment): Wine's packages fetched by the tree's own apt
 # and unpacked; the wineserver taken out of its package; zlib marked as a
 # Wine builtin DLL in its DOS stub, as libwine's install script does, since
-# user32 needs it as one. dpkg leaves out documents and qemu's other 40
-# emulators; mmdebstrap removes its apt lists, its downloads and /tmp when
-# done. In a mount namespace of its own, so nothing it mounts can stay on
-# the host.
+# user32 needs it as one; qemu's other 40 emulators gone. mmdebstrap
+# removes its apt lists, its downloads and /tmp when done. In a mount
+# namespace of its own, so nothing it mounts can stay on the host.
 build_tree() ( # folder
-  export WINE_PACKAGES SERVER_PACKAGE WINESERVER_BIN ZLIB_DLL WINE_DLLS
+  export WINE_PACKAGES SERVER_PACKAGE WINESERVER_BIN QEMU_BIN ZLIB_DLL WINE_DLLS
   # shellcheck disable=SC2016 # expanded by the hooks' shell
   unshare --mount --propagation private mmdebstrap --variant=apt --architectures=amd64,i386 \
     --include="$PACKAGES" \
-    --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
-    --dpkgopt='path-exclude=/usr/bin/qemu-*' --dpkgopt='path-include=/usr/bin/qemu-i386' \
     --customize-hook='chroot "$1" sh -c "cd /tmp && apt-get download -q -o APT::Sandbox::User=root $WINE_PACKAGES $SERVER_PACKAGE"' \
     --customize-hook='for deb in "$1"/tmp/*_i386.deb; do dpkg-deb -x "$deb" "$1"; done' \
     --customize-hook='install -D -m 755 /dev/null "$1$WINESERVER_BIN" && dpkg-deb --fsys-tarfile "$1"/tmp/"$SERVER_PACKAGE"_*.deb | tar -xO ./usr/lib/wine/wineserver64 >"$1$WINESERVER_BIN"' \
+    --customize-hook='find "$1/usr/bin" -name "qemu-*" ! -name "${QEMU_BIN##*/}" -delete' \
     --customize-hook='{ head -c 64 "$1$ZLIB_DLL"; printf "Wine builtin DLL"; head -c 16 /dev/zero; tail -c +97 "$1$ZLIB_DLL"; } >"$1$WINE_DLLS/zlib1.dll"' \
     trixie "$1"
 )

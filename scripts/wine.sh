@@ -238,6 +238,7 @@ session_start() { # session folder
     (exec_in_session "$holder" / "$WINE_BIN" reg add "$IMAGE_OPTIONS\\$program" /v GlobalFlag \
       /t REG_DWORD /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null) || {
       note "the Wine session could not set the heap checks of $program"
+      session_stop "$dir"
       return 1
     }
   done
@@ -324,6 +325,7 @@ cmd_run() {
     dir=$(mktemp -d /tmp/brindle-wine-run.XXXXXX)
     # shellcheck disable=SC2064 # the folder is known now
     trap "session_stop '$dir'; rm -rf '$dir'" EXIT
+    trap 'exit "$ENDED_BY_SIGNAL"' TERM INT HUP
   fi
   lock_session "$dir"
   holder=$(session_holder "$dir") || holder=$(session_start "$dir") || exit "$ENVIRONMENT_FAILED"

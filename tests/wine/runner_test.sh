@@ -29,10 +29,8 @@ check() { # label, then a command that succeeds when the check holds
 
 run() { bash "$wine_sh" run "$@"; }
 
-windows_path() { # a host folder as Wine's Z: drive shows it
-  local path=${1//\//\\}
-  echo "Z:$path"
-}
+# A host folder as Wine's Z: drive shows it.
+windows_path() { echo "Z:${1//\//\\}"; }
 
 reports() { # folder, program, words: exit 7 and the report in CR LF
   local status=0

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests, the real module's check, the
 # release and the benchmark need, and the packages named as arguments (for
-# scripts that need more). The Wine environment is scripts/wine_setup.sh's, which
-# the scripts that use Wine set up themselves. Safe to run again: what is
-# present is skipped.
+# scripts that need more). The Wine environment is scripts/wine_setup.sh's,
+# which the scripts that use Wine call themselves. Safe to run again: what
+# is present is skipped.
 #   usage: setup.sh [PACKAGE...]
 set -euo pipefail
 

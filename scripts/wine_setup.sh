@@ -33,12 +33,12 @@ readonly SERVER_PACKAGE=wine64
 readonly ZLIB_DLL=/usr/i686-w64-mingw32/lib/zlib1.dll
 readonly WINE_DLLS=/usr/lib/i386-linux-gnu/wine/i386-windows
 
-die() {
-  echo "wine_setup.sh: $*" >&2
+note() { echo "wine_setup.sh: $*" >&2; }
+
+die() { # one-line reason, exit 1
+  note "$*"
   exit 1
 }
-
-note() { echo "wine_setup.sh: $*" >&2; }
 
 need_disk() {
   local dir=$WINE_ROOT avail

@@ -13,6 +13,7 @@ mkdir -p "$work"
 # it by itself.
 own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX")
 trap 'rm -rf "$own"' EXIT
+trap 'exit 1' TERM INT
 
 passed=0
 failed=0

@@ -143,24 +143,30 @@ TEST_P(VectorLoopsTest, MatchPortableLoopsForEveryWordSampleOfWordMaxima) {
   }
 }
 
-// For maximum m, the first sample that rounds to each bitmap value k and
-// the one before it: ceil((2k - 1) * m / 510) - 1 and on.
-Bytes RoundingSteps(DWORD maxValue) {
+// For maximum m, the samples either side of every half step of 255 s / m:
+// the first at or past each j * m / 510 (j = 1 to 510) and the one before
+// it. At odd j the rounded value steps up; at even j, where 255 s / m
+// passes a whole number, a quotient estimate that falls short shows. Then a
+// chunk of zero pixels, as the vector loops leave the pixels of their last
+// chunk to the portable ones: every step goes through them.
+constexpr uint64_t kHalfSteps = 2 * 255;
+
+Bytes HalfSteps(DWORD maxValue) {
   Bytes bytes;
-  for (uint64_t k = 1; k <= 255; ++k) {
-    const uint64_t first = ((2 * k - 1) * maxValue + 509) / 510;
+  for (uint64_t j = 1; j <= kHalfSteps; ++j) {
+    const uint64_t first = (j * maxValue + kHalfSteps - 1) / kHalfSteps;
     for (const uint64_t sample : {first - 1, first}) {
       bytes.push_back(static_cast<BYTE>(sample >> 8));
       bytes.push_back(static_cast<BYTE>(sample));
     }
   }
-  bytes.resize(bytes.size() / 6 * 6);
+  bytes.resize(bytes.size() + 6 * kVectorChunkPixels);
   return bytes;
 }
 
-TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryRoundingStepOfEveryWordMaximum) {
+TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryHalfStepOfEveryWordMaximum) {
   for (DWORD maxValue = 256; maxValue <= 65535; ++maxValue) {
-    const Bytes in = RoundingSteps(maxValue);
+    const Bytes in = HalfSteps(maxValue);
     ExpectSameAsPortable(GetParam(), maxValue, in, in.size() / 6);
   }
 }

@@ -127,61 +127,51 @@ struct WordSamples {
   }
 };
 
-// Other maxima in 32-bit lanes, the samples held at max, each half divided
-// by Divide; unpacking and packing back keep to 128-bit halves, so the
-// samples stay in order.
-template <typename Divide>
-AVX2_HELPER __m256i InWideLanes(__m256i samples, const Divide& divide) {
-  const __m256i held = _mm256_min_epu16(samples, divide.MaxWords);
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packs_epi32(divide.Divide(_mm256_unpacklo_epi16(held, zero)),
-                            divide.Divide(_mm256_unpackhi_epi16(held, zero)));
-}
+// Other maxima: the clamped samples and the quotient estimate and remainder
+// of sample_loops.h.
+struct WordQuotients {
+  __m256i Max;
+  __m256i Reciprocal;
+  __m256i HalfBelow;  // (max - 1) / 2: q = E + 1 where the remainder is above it
 
-// Maxima up to kDirectWordMaxLimit: s * (255 / max) + 1/2, nudged, truncated.
-struct DivideWordsDirectly {
-  __m256i MaxWords;
-  __m256 Factor;
-  __m256 Half;
+  AVX2_HELPER explicit WordQuotients(const SampleScale& scale)
+      : Max(_mm256_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Reciprocal(_mm256_set1_epi16(static_cast<short>(scale.WordReciprocal))),
+        HalfBelow(_mm256_set1_epi16(static_cast<short>((scale.MaxValue - 1) / 2))) {}
 
-  AVX2_HELPER explicit DivideWordsDirectly(const SampleScale& scale)
-      : MaxWords(_mm256_set1_epi16(static_cast<short>(scale.MaxValue))),
-        Factor(_mm256_set1_ps(kOutputMax / static_cast<float>(scale.MaxValue))),
-        Half(_mm256_set1_ps(0.5f + kWordRoundingNudge)) {}
-
-  AVX2_HELPER __m256i Divide(__m256i samples) const {
-    return _mm256_cvttps_epi32(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(samples), Factor), Half));
+  AVX2_HELPER __m256i Remainder(__m256i samples, __m256i quotients) const {
+    return _mm256_sub_epi16(_mm256_mullo_epi16(samples, _mm256_set1_epi16(kOutputMax)),
+                            _mm256_mullo_epi16(quotients, Max));
   }
-
-  AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
 };
 
-// Larger maxima: divided by the nudged reciprocal, then checked by the
-// remainder (see kReciprocalNudge).
-struct DivideWords {
-  __m256i MaxWords;
-  __m256 Max;
-  __m256 Half;
-  __m256 Reciprocal;
+// Maxima below kLongWordMaxima.
+struct DivideShortWords : WordQuotients {
+  using WordQuotients::WordQuotients;
 
-  AVX2_HELPER explicit DivideWords(const SampleScale& scale)
-      : MaxWords(_mm256_set1_epi16(static_cast<short>(scale.MaxValue))),
-        Max(_mm256_set1_ps(static_cast<float>(scale.MaxValue))),
-        Half(_mm256_set1_ps(static_cast<float>(scale.MaxValue / 2))),
-        Reciprocal(_mm256_set1_ps(static_cast<float>((1 + kReciprocalNudge) / scale.MaxValue))) {}
-
-  AVX2_HELPER __m256i Divide(__m256i samples) const {
-    const __m256 n =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(samples), _mm256_set1_ps(kOutputMax)), Half);
-    const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(n, Reciprocal));
-    const __m256 remainder = _mm256_sub_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(estimate), Max));
+  AVX2_HELPER __m256i operator()(__m256i samples) const {
+    const __m256i clamped = _mm256_min_epu16(samples, Max);
+    const __m256i estimate = _mm256_mulhi_epu16(clamped, Reciprocal);
     // A true comparison is all ones, which is -1.
-    return _mm256_add_epi32(
-        estimate, _mm256_castps_si256(_mm256_cmp_ps(remainder, _mm256_setzero_ps(), _CMP_LT_OQ)));
+    return _mm256_sub_epi16(estimate, _mm256_cmpgt_epi16(Remainder(clamped, estimate), HalfBelow));
   }
+};
 
-  AVX2_HELPER __m256i operator()(__m256i samples) const { return InWideLanes(samples, *this); }
+// Larger maxima: the estimate's 1/2 bit, or else the remainder, adds one.
+struct DivideLongWords : WordQuotients {
+  using WordQuotients::WordQuotients;
+
+  static constexpr int kFractionBits = kLongReciprocalBits - 16;
+
+  AVX2_HELPER __m256i operator()(__m256i samples) const {
+    const __m256i clamped = _mm256_min_epu16(samples, Max);
+    const __m256i scaled = _mm256_mulhi_epu16(clamped, Reciprocal);
+    const __m256i estimate = _mm256_srli_epi16(scaled, kFractionBits);
+    const __m256i halfBit = _mm256_slli_epi16(scaled, 16 - kFractionBits);  // to the sign bit
+    const __m256i shortOfHalf = _mm256_sub_epi16(HalfBelow, Remainder(clamped, estimate));
+    // Where either sign is set, all ones: -1.
+    return _mm256_sub_epi16(estimate, _mm256_srai_epi16(_mm256_or_si256(halfBit, shortOfHalf), 15));
+  }
 };
 
 // Maximum 65535 (see kFullWordMax).
@@ -199,9 +189,9 @@ AVX2_ENTRY void ScaleWordPixels(const BYTE* in, BYTE* out, size_t pixels,
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-      : scale.MaxValue <= kDirectWordMaxLimit
-          ? Chunks<2>(in, out, pixels, WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
-          : Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+      : scale.MaxValue < kLongWordMaxima
+          ? Chunks<2>(in, out, pixels, WordSamples<DivideShortWords>{DivideShortWords(scale)})
+          : Chunks<2>(in, out, pixels, WordSamples<DivideLongWords>{DivideLongWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 

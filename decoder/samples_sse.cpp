@@ -199,58 +199,51 @@ SSE2_HELPER __m128i MinWords(__m128i a, __m128i b) {
   return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
 }
 
-// Other maxima in 32-bit lanes, the samples held at max, each half divided
-// by Divide; unpacking and packing back keep them in order.
-template <typename Divide>
-SSE2_HELPER __m128i InWideLanes(__m128i samples, const Divide& divide) {
-  const __m128i held = MinWords(samples, divide.MaxWords);
-  const __m128i zero = _mm_setzero_si128();
-  return _mm_packs_epi32(divide.Divide(_mm_unpacklo_epi16(held, zero)),
-                         divide.Divide(_mm_unpackhi_epi16(held, zero)));
-}
+// Other maxima: the clamped samples and the quotient estimate and remainder
+// of sample_loops.h.
+struct WordQuotients {
+  __m128i Max;
+  __m128i Reciprocal;
+  __m128i HalfBelow;  // (max - 1) / 2: q = E + 1 where the remainder is above it
 
-// Maxima up to kDirectWordMaxLimit: s * (255 / max) + 1/2, nudged, truncated.
-struct DivideWordsDirectly {
-  __m128i MaxWords;
-  __m128 Factor;
-  __m128 Half;
+  SSE2_HELPER explicit WordQuotients(const SampleScale& scale)
+      : Max(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
+        Reciprocal(_mm_set1_epi16(static_cast<short>(scale.WordReciprocal))),
+        HalfBelow(_mm_set1_epi16(static_cast<short>((scale.MaxValue - 1) / 2))) {}
 
-  SSE2_HELPER explicit DivideWordsDirectly(const SampleScale& scale)
-      : MaxWords(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
-        Factor(_mm_set1_ps(kOutputMax / static_cast<float>(scale.MaxValue))),
-        Half(_mm_set1_ps(0.5f + kWordRoundingNudge)) {}
-
-  SSE2_HELPER __m128i Divide(__m128i samples) const {
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), Factor), Half));
+  SSE2_HELPER __m128i Remainder(__m128i samples, __m128i quotients) const {
+    return _mm_sub_epi16(_mm_mullo_epi16(samples, _mm_set1_epi16(kOutputMax)),
+                         _mm_mullo_epi16(quotients, Max));
   }
-
-  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
 };
 
-// Larger maxima: divided by the nudged reciprocal, then checked by the
-// remainder (see kReciprocalNudge).
-struct DivideWords {
-  __m128i MaxWords;
-  __m128 Max;
-  __m128 Half;
-  __m128 Reciprocal;
+// Maxima below kLongWordMaxima.
+struct DivideShortWords : WordQuotients {
+  using WordQuotients::WordQuotients;
 
-  SSE2_HELPER explicit DivideWords(const SampleScale& scale)
-      : MaxWords(_mm_set1_epi16(static_cast<short>(scale.MaxValue))),
-        Max(_mm_set1_ps(static_cast<float>(scale.MaxValue))),
-        Half(_mm_set1_ps(static_cast<float>(scale.MaxValue / 2))),
-        Reciprocal(_mm_set1_ps(static_cast<float>((1 + kReciprocalNudge) / scale.MaxValue))) {}
-
-  SSE2_HELPER __m128i Divide(__m128i samples) const {
-    const __m128 n =
-        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(samples), _mm_set1_ps(kOutputMax)), Half);
-    const __m128i estimate = _mm_cvttps_epi32(_mm_mul_ps(n, Reciprocal));
-    const __m128 remainder = _mm_sub_ps(n, _mm_mul_ps(_mm_cvtepi32_ps(estimate), Max));
+  SSE2_HELPER __m128i operator()(__m128i samples) const {
+    const __m128i clamped = MinWords(samples, Max);
+    const __m128i estimate = _mm_mulhi_epu16(clamped, Reciprocal);
     // A true comparison is all ones, which is -1.
-    return _mm_add_epi32(estimate, _mm_castps_si128(_mm_cmplt_ps(remainder, _mm_setzero_ps())));
+    return _mm_sub_epi16(estimate, _mm_cmpgt_epi16(Remainder(clamped, estimate), HalfBelow));
   }
+};
 
-  SSE2_HELPER __m128i operator()(__m128i samples) const { return InWideLanes(samples, *this); }
+// Larger maxima: the estimate's 1/2 bit, or else the remainder, adds one.
+struct DivideLongWords : WordQuotients {
+  using WordQuotients::WordQuotients;
+
+  static constexpr int kFractionBits = kLongReciprocalBits - 16;
+
+  SSE2_HELPER __m128i operator()(__m128i samples) const {
+    const __m128i clamped = MinWords(samples, Max);
+    const __m128i scaled = _mm_mulhi_epu16(clamped, Reciprocal);
+    const __m128i estimate = _mm_srli_epi16(scaled, kFractionBits);
+    const __m128i halfBit = _mm_slli_epi16(scaled, 16 - kFractionBits);  // to the sign bit
+    const __m128i shortOfHalf = _mm_sub_epi16(HalfBelow, Remainder(clamped, estimate));
+    // Where either sign is set, all ones: -1.
+    return _mm_sub_epi16(estimate, _mm_srai_epi16(_mm_or_si128(halfBit, shortOfHalf), 15));
+  }
 };
 
 // ---- the entries ----
@@ -269,10 +262,9 @@ SSE2_ENTRY void Sse2ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const S
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Sse2Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-      : scale.MaxValue <= kDirectWordMaxLimit
-          ? Sse2Chunks<2>(in, out, pixels,
-                          WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
-          : Sse2Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+      : scale.MaxValue < kLongWordMaxima
+          ? Sse2Chunks<2>(in, out, pixels, WordSamples<DivideShortWords>{DivideShortWords(scale)})
+          : Sse2Chunks<2>(in, out, pixels, WordSamples<DivideLongWords>{DivideLongWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 
@@ -281,10 +273,9 @@ SSSE3_ENTRY void Ssse3ScaleWords(const BYTE* in, BYTE* out, size_t pixels,
   const size_t done =
       scale.MaxValue == kFullWordMax
           ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideFullWords>{DivideFullWords()})
-      : scale.MaxValue <= kDirectWordMaxLimit
-          ? Ssse3Chunks<2>(in, out, pixels,
-                           WordSamples<DivideWordsDirectly>{DivideWordsDirectly(scale)})
-          : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideWords>{DivideWords(scale)});
+      : scale.MaxValue < kLongWordMaxima
+          ? Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideShortWords>{DivideShortWords(scale)})
+          : Ssse3Chunks<2>(in, out, pixels, WordSamples<DivideLongWords>{DivideLongWords(scale)});
   kPortableLoops.ScaleWords(in + 6 * done, out + 3 * done, pixels - done, scale);
 }
 

@@ -71,9 +71,9 @@ constexpr int kFullWordShift = 8;
 // One-byte maxima below this one look their bytes up in one 16-byte shuffle.
 constexpr DWORD kTableMaxLimit = 16;
 
-// Vector loops convert pixels in chunks of five, and only chunks that a
-// further pixel follows, as each reads and writes a byte past its own; the
-// pixels after the last such chunk are the portable loops'.
+// Vector loops convert pixels in chunks of five (vector_loops.h), and only
+// chunks that a further pixel follows, as each reads and writes a byte past
+// its own; the pixels after the last such chunk are the portable loops'.
 constexpr size_t kVectorChunkPixels = 5;
 constexpr size_t kVectorChunkBytes = 3 * kVectorChunkPixels;
 
@@ -123,11 +123,6 @@ alignas(16) inline constexpr signed char kReverseLanes[16] = {2, 1,  0,  5, 4,  
                                                               6, 11, 10, 9, 14, 13, 12, 15};
 alignas(16) inline constexpr signed char kWordOrder[16] = {1, 0, 3,  2,  5,  4,  7,  6,
                                                            9, 8, 11, 10, 13, 12, 15, 14};
-
-// The SSSE3 loops, which the AVX2 set takes where they are as fast or faster:
-// where storing limits the loop and the work per sample is light.
-void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
-void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
 // Vector loops name their instruction set on each function, so the build
 // needs no flags for it and no other code can come to use it. A 32-bit

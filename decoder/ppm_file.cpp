@@ -113,15 +113,15 @@ void TPPMFile::WritePixelRows() {
   const size_t rowBytes = Width * samples.PixelBytes();
   const size_t available = static_cast<size_t>(End - Cursor);
   const size_t padding = Width % 4;
-  const size_t runOn = samples.RunOnPixels(Width);
+  const size_t overrun = samples.OverrunPixels(Width);
   const BYTE* const outEnd = OutCursor + (3 * size_t{Width} + padding) * Height;
 
   for (DWORD row = Height; row-- > 0;) {
     const size_t rowStart = row * rowBytes;
     if (rowBytes <= available && rowStart <= available - rowBytes) {
-      const bool room = available - rowStart - rowBytes >= runOn * samples.PixelBytes() &&
-                        static_cast<size_t>(outEnd - OutCursor) - 3 * Width >= 3 * runOn;
-      samples.ConvertPixels(Cursor + rowStart, OutCursor, room ? Width + runOn : Width);
+      const bool room = available - rowStart - rowBytes >= overrun * samples.PixelBytes() &&
+                        static_cast<size_t>(outEnd - OutCursor) - 3 * Width >= 3 * overrun;
+      samples.ConvertPixels(Cursor + rowStart, OutCursor, room ? Width + overrun : Width);
       OutCursor += 3 * Width;
     } else if (rowStart < available) {
       WriteShortRow(samples, Cursor + rowStart, available - rowStart);

@@ -61,7 +61,7 @@ constexpr WORD WordReciprocalOf(DWORD maxValue) {
 }
 
 // Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, held at 65535) * 65281) >> 24 for every sample: the high half
+// ((s + 128, saturating at 65535) * 65281) >> 24 for every sample: the high half
 // of a 16-bit product shifted by 8.
 constexpr DWORD kFullWordMax = 65535;
 constexpr short kFullWordOffset = 128;

@@ -17,6 +17,8 @@ namespace {
 
 using Vector = Lanes::Vector;
 
+constexpr int kLaneBits = 16;  // of the lanes that multiply, and of a product's high half
+
 // ---- chunks ----
 
 // Converts the chunks a pixel follows, Lanes::kChunks a turn and then one
@@ -154,13 +156,13 @@ struct DivideShortWords : WordQuotients {
 struct DivideLongWords : WordQuotients {
   using WordQuotients::WordQuotients;
 
-  static constexpr int kFractionBits = kLongReciprocalBits - 16;
+  static constexpr int kFractionBits = kLongReciprocalBits - kLaneBits;
 
   LANES_HELPER Vector operator()(Vector samples) const {
     const Vector clamped = Lanes::MinWords(samples, Max);
     const Vector scaled = Lanes::MulHigh(clamped, Reciprocal);
     const Vector estimate = Lanes::ShiftRight<kFractionBits>(scaled);
-    const Vector halfBit = Lanes::ShiftLeft<16 - kFractionBits>(scaled);  // to the sign bit
+    const Vector halfBit = Lanes::ShiftLeft<kLaneBits - kFractionBits>(scaled);  // to the sign bit
     const Vector shortOfHalf = Lanes::Subtract(HalfBelow, Remainder(clamped, estimate));
     // Where either sign is set, all ones: -1.
     return Lanes::Subtract(estimate, Lanes::SignOf(Lanes::Or(halfBit, shortOfHalf)));

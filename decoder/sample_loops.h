@@ -116,6 +116,9 @@ extern const ConvertLoops kSse2Loops;
 extern const ConvertLoops kSsse3Loops;
 extern const ConvertLoops kAvx2Loops;
 
+// The SSSE3 loops for samples taken unchanged, which the AVX2 set takes too.
+void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
+
 // Byte shuffles of a 16-byte chunk: each pixel's bytes reversed, the spare
 // byte kept; and the two bytes of every 16-bit lane swapped, which turns
 // big-endian samples into numbers.

@@ -1,6 +1,8 @@
 // The vector loops for x86 processors with AVX2 (since about 2013): 32-byte
 // vectors holding two chunks side by side, one in each 128-bit half, as
-// AVX2's byte shuffles, unpacks and packs keep to the halves.
+// AVX2's byte shuffles, unpacks and packs keep to the halves. Samples taken
+// unchanged go through the SSSE3 loops: there storing limits the loop, and
+// the wider vectors made it slower in the benchmark.
 #include "sample_loops.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -113,6 +115,6 @@ struct Lanes {
 
 #include "vector_loops.h"
 
-const ConvertLoops kAvx2Loops = {Swap, ScaleBytes, ScaleWords};
+const ConvertLoops kAvx2Loops = {SwapBySsse3, ScaleBytes, ScaleWords};
 
 #endif

@@ -33,6 +33,10 @@ struct Lanes : Lanes128 {
 
 #include "vector_loops.h"
 
-const ConvertLoops kSsse3Loops = {Swap, ScaleBytes, ScaleWords};
+LANES_ENTRY void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+  Swap(in, out, pixels, scale);
+}
+
+const ConvertLoops kSsse3Loops = {SwapBySsse3, ScaleBytes, ScaleWords};
 
 #endif

@@ -171,7 +171,9 @@ struct DivideLongWords : WordQuotients {
 
 // ---- the entries ----
 
-LANES_ENTRY void Swap(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale) {
+// Unused by the AVX2 set, which takes SwapBySsse3.
+[[maybe_unused]] LANES_ENTRY void Swap(const BYTE* in, BYTE* out, size_t pixels,
+                                       const SampleScale& scale) {
   const size_t done = ConvertChunks<1>(in, out, pixels, TakeBytes());
   kPortableLoops.Swap(in + 3 * done, out + 3 * done, pixels - done, scale);
 }

@@ -137,6 +137,10 @@ class FileBlock {
     lseek(fd, 0, SEEK_SET);
     Block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     Bytes_ = static_cast<BYTE*>(GlobalLock(Block_));
+    if (Bytes_ == nullptr) {
+      close(fd);
+      throw std::runtime_error(std::string("cannot place a block for ") + path);
+    }
     for (size_t done = 0; done < size;) {
       const ssize_t n = read(fd, Bytes_ + done, size - done);
       if (n <= 0) break;

@@ -116,41 +116,73 @@ Decoded GetPictureFromFile(const BenchPicture& picture) {
 
 namespace {
 
+// The floor's work on the pixel bytes at pixels.
 Decoded CopyPixelBytesFrom(const BYTE* pixels, const PictureShape& shape) {
-  BYTE* bitmap = FreshBitmap(shape);
-  std::memcpy(bitmap, pixels, std::min(PixelDataBytes(shape), BitmapBytes(shape)));
-  return Decoded(bitmap);
+  const size_t inBytes = PixelDataBytes(shape);
+  const size_t bytes = std::max(inBytes, BitmapBytes(shape));
+  BYTE* block = static_cast<BYTE*>(std::malloc(bytes));
+  std::memcpy(block, pixels, inBytes);
+  std::memset(block + inBytes, 0, bytes - inBytes);
+  return Decoded(block);
 }
 
-BYTE* ReadWholeFile(const char* path, size_t* size) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
-  *size = static_cast<size_t>(lseek(fd, 0, SEEK_END));
-  lseek(fd, 0, SEEK_SET);
-  BYTE* bytes = static_cast<BYTE*>(std::malloc(*size));
-  size_t done = 0;
-  while (done < *size) {
-    const ssize_t n = read(fd, bytes + done, *size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+// The file's bytes in a zero-filled block of their size, which is locked
+// until the object goes.
+class FileBlock {
+ public:
+  explicit FileBlock(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
+    const size_t size = static_cast<size_t>(lseek(fd, 0, SEEK_END));
+    lseek(fd, 0, SEEK_SET);
+    Block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    Bytes_ = static_cast<BYTE*>(GlobalLock(Block_));
+    if (Bytes_ == nullptr) {
+      close(fd);
+      throw std::runtime_error(std::string("cannot place a block for ") + path);
+    }
+    for (size_t done = 0; done < size;) {
+      const ssize_t n = read(fd, Bytes_ + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
   }
-  close(fd);
-  return bytes;
+  ~FileBlock() {
+    GlobalUnlock(Block_);
+    GlobalFree(Block_);
+  }
+  FileBlock(const FileBlock&) = delete;
+  FileBlock& operator=(const FileBlock&) = delete;
+
+  const BYTE* Bytes() const { return Bytes_; }
+
+ private:
+  HGLOBAL Block_;
+  BYTE* Bytes_;
+};
+
+const BYTE* PixelBytes(const BenchPicture& picture, const BYTE* file) {
+  return file + picture.HeaderBytes;
 }
 
 }  // namespace
 
 Decoded CopyPixelBytes(const BenchPicture& picture) {
-  return CopyPixelBytesFrom(
-      reinterpret_cast<const BYTE*>(picture.File.data()) + picture.HeaderBytes, picture.Shape);
+  return CopyPixelBytesFrom(PixelBytes(picture, reinterpret_cast<const BYTE*>(picture.File.data())),
+                            picture.Shape);
 }
 
 Decoded ReadFileThenCopy(const BenchPicture& picture) {
-  size_t size = 0;
-  BYTE* file = ReadWholeFile(picture.Stored.c_str(), &size);
-  Decoded copy = CopyPixelBytesFrom(file + picture.HeaderBytes, picture.Shape);
-  std::free(file);
-  return copy;
+  const FileBlock file(picture.Stored.c_str());
+  return CopyPixelBytesFrom(PixelBytes(picture, file.Bytes()), picture.Shape);
+}
+
+Decoded CopyIntoBitmap(const BenchPicture& picture) {
+  BYTE* bitmap = FreshBitmap(picture.Shape);
+  std::memcpy(bitmap, PixelBytes(picture, reinterpret_cast<const BYTE*>(picture.File.data())),
+              std::min(PixelDataBytes(picture.Shape), BitmapBytes(picture.Shape)));
+  return Decoded(bitmap);
 }
 
 Decoded StbImageFromMemory(const BenchPicture& picture) {

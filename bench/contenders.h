@@ -43,12 +43,19 @@ class Decoded {
 Decoded GetPictureFromMemory(const BenchPicture& picture);
 Decoded GetPictureFromFile(const BenchPicture& picture);
 
-// The floor: the pixel bytes copied into a fresh buffer of the bitmap's
-// size. Two-byte samples fill it before they run out; only that much is copied.
+// The floor: the least any decoder does, read every input pixel byte and
+// write every bitmap byte. A fresh block of the larger of the two sizes,
+// the input's pixel bytes copied into it and the rest, where the bitmap is
+// the larger, zeroed.
 Decoded CopyPixelBytes(const BenchPicture& picture);
-// The floor for file input: the whole file read into a fresh buffer of its
-// size, then the floor's copy from there.
+// The floor for file input: the whole file read into a zero-filled block
+// placed as GetPicture places its own (the platform's GlobalAlloc), then the
+// floor's copy from there.
 Decoded ReadFileThenCopy(const BenchPicture& picture);
+// The floor of earlier runs, kept for comparison: a fresh block of the
+// bitmap's size and as many pixel bytes copied as it holds, which is half
+// of two-byte samples.
+Decoded CopyIntoBitmap(const BenchPicture& picture);
 
 Decoded StbImageFromMemory(const BenchPicture& picture);
 Decoded NetpbmFromMemory(const BenchPicture& picture);

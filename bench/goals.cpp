@@ -1,33 +1,86 @@
 #include "goals.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr unsigned kLargestByteMax = 255;
+constexpr unsigned kFullWordMax = 65535;
 constexpr size_t kSmallPixels = 640 * 480;
 constexpr size_t kGoalPixels = 1920 * 1080;
 
-constexpr double kLargeCopyLimit = 1.10;  // maximum 255, 1920x1080 and larger
-constexpr double kSmallCopyLimit = 1.25;  // maximum 255, 640x480
-constexpr double kFileLimit = 1.10;       // maximum 255, 1920x1080 and larger, from files
-constexpr double kWordLimit = 1.5;        // two-byte samples, 1920x1080
-constexpr double kScaledLimit = 1.25;     // one-byte samples below 255, 1920x1080
-constexpr double kSse2Limit = 2.0;        // the SSE2 loops, maximum 255, 1920x1080 and larger
+size_t Pixels(const PictureShape& shape) { return size_t{shape.Width} * shape.Height; }
 
-double MemoryLimit(const PictureShape& shape, LoopSet loops) {
-  if (loops == LoopSet::Portable) return 0;
-  const size_t pixels = size_t{shape.Width} * shape.Height;
-  if (shape.MaxValue == kLargestByteMax) {
-    if (pixels >= kGoalPixels) return loops == LoopSet::Sse2 ? kSse2Limit : kLargeCopyLimit;
-    return pixels == kSmallPixels && loops != LoopSet::Sse2 ? kSmallCopyLimit : 0;
-  }
-  if (pixels != kGoalPixels || loops == LoopSet::Sse2) return 0;
-  return SampleBytes(shape) == 2 ? kWordLimit : kScaledLimit;
+// Which pictures and loops a goal is for.
+bool LargeUnchanged(const PictureShape& shape, LoopSet loops) {
+  return shape.MaxValue == kLargestByteMax && Pixels(shape) >= kGoalPixels &&
+         loops != LoopSet::Sse2;
 }
+bool SmallUnchanged(const PictureShape& shape, LoopSet loops) {
+  return shape.MaxValue == kLargestByteMax && Pixels(shape) == kSmallPixels &&
+         loops != LoopSet::Sse2;
+}
+bool LargeUnchangedBySse2(const PictureShape& shape, LoopSet loops) {
+  return shape.MaxValue == kLargestByteMax && Pixels(shape) >= kGoalPixels &&
+         loops == LoopSet::Sse2;
+}
+bool Scaled(const PictureShape& shape, LoopSet loops, unsigned lowest, unsigned highest) {
+  return shape.MaxValue >= lowest && shape.MaxValue <= highest && Pixels(shape) == kGoalPixels &&
+         loops != LoopSet::Sse2;
+}
+bool FullWords(const PictureShape& shape, LoopSet loops) {
+  return Scaled(shape, loops, kFullWordMax, kFullWordMax);
+}
+bool OtherWords(const PictureShape& shape, LoopSet loops) {
+  return Scaled(shape, loops, kLargestByteMax + 1, kFullWordMax - 1);
+}
+bool ScaledBytes(const PictureShape& shape, LoopSet loops) {
+  return Scaled(shape, loops, 1, kLargestByteMax - 1);
+}
+bool LargeUnchangedFromFiles(const PictureShape& shape, LoopSet) {
+  return shape.MaxValue == kLargestByteMax && Pixels(shape) >= kGoalPixels;
+}
+
+struct SpeedGoal {
+  GoalInput Input;
+  const char* Pictures;
+  const char* Loops;
+  double Limit;
+  bool (*Applies)(const PictureShape& shape, LoopSet loops);
+};
+
+// The portable loops have no goal; the first goal that applies counts.
+const SpeedGoal kSpeedGoals[] = {
+    {GoalInput::kMemory, "maximum 255, 1920x1080 and larger", "AVX2, SSSE3", 1.10, LargeUnchanged},
+    {GoalInput::kMemory, "maximum 255, 640x480", "AVX2, SSSE3", 1.25, SmallUnchanged},
+    {GoalInput::kMemory, "maximum 255, 1920x1080 and larger", "SSE2", 2.0, LargeUnchangedBySse2},
+    {GoalInput::kMemory, "maximum 65535, 1920x1080", "AVX2, SSSE3", 1.5, FullWords},
+    {GoalInput::kMemory, "maxima 256 to 65534, 1920x1080", "AVX2, SSSE3", 2.0, OtherWords},
+    {GoalInput::kMemory, "maxima below 255, 1920x1080", "AVX2, SSSE3", 1.25, ScaledBytes},
+    {GoalInput::kFile, "maximum 255, 1920x1080 and larger", "the plug-in's choice", 1.10,
+     LargeUnchangedFromFiles},
+};
 
 }  // namespace
 
+const char* FloorName(GoalInput input) {
+  return input == GoalInput::kMemory ? "floor" : "floor for files";
+}
+
 double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops) {
-  if (input == GoalInput::kMemory) return MemoryLimit(shape, loops);
-  const bool large = size_t{shape.Width} * shape.Height >= kGoalPixels;
-  return shape.MaxValue == kLargestByteMax && large ? kFileLimit : 0;
+  if (input == GoalInput::kMemory && loops == LoopSet::Portable) return 0;
+  for (const SpeedGoal& goal : kSpeedGoals) {
+    if (goal.Input == input && goal.Applies(shape, loops)) return goal.Limit;
+  }
+  return 0;
+}
+
+void WriteGoals(std::ostream& out) {
+  out << "| Pictures | Loops | Input | Goal |\n|---|---|---|---|\n";
+  for (const SpeedGoal& goal : kSpeedGoals) {
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "≤ %.2f × %s", goal.Limit, FloorName(goal.Input));
+    out << "| " << goal.Pictures << " | " << goal.Loops << " | "
+        << (goal.Input == GoalInput::kMemory ? "memory" : "file") << " | " << limit << " |\n";
+  }
 }

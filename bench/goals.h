@@ -2,12 +2,23 @@
 // each set of loops, the real module's under Wine for the set it chose.
 #pragma once
 
+#include <ostream>
+
 #include "pictures.h"
 #include "sample_loops.h"
 
 enum class GoalInput { kMemory, kFile };
 
-// The most times the floor's time GetPicture may take on a picture with
-// this input and these loops (for file input, the floor for files), or 0
-// where no goal is set: the portable loops have none from memory.
+// The most times its floor's time GetPicture may take on a picture with
+// this input and these loops, or 0 where no goal is set. Memory input is
+// held to the floor (the larger of the input's and the bitmap's pixel
+// bytes copied into a fresh block), file input to the floor for files (the
+// file read into a zero-filled block as the platform places it, then the
+// floor's copy).
 double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops);
+
+// "floor" or "floor for files".
+const char* FloorName(GoalInput input);
+
+// The goals as a Markdown table: pictures, loops, input, limit and floor.
+void WriteGoals(std::ostream& out);

@@ -26,9 +26,9 @@ extern "C" {
 namespace {
 
 const PictureShape kPictures[] = {
-    {64, 64, 255},      {640, 480, 255},   {1920, 1080, 255},
-    {4096, 4096, 255},  {8192, 8191, 255}, {1920, 1080, 65535},
-    {1920, 1080, 1023}, {1920, 1080, 15},  {1920, 1080, 100},
+    {64, 64, 255},       {640, 480, 255},     {1920, 1080, 255},  {4096, 4096, 255},
+    {8192, 8191, 255},   {1920, 1080, 65535}, {1920, 1080, 1023}, {1920, 1080, 4095},
+    {1920, 1080, 16383}, {1920, 1080, 15},    {1920, 1080, 100},
 };
 
 constexpr char kPicturesFlag[] = "--pictures=";
@@ -61,7 +61,7 @@ std::vector<Contender> Contenders() {
   const LoopSet best = BestLoopSet();
   for (const ContenderKind kind :
        {ContenderKind::kFileInput, ContenderKind::kFloor, ContenderKind::kFileFloor,
-        ContenderKind::kStbImage, ContenderKind::kNetpbm}) {
+        ContenderKind::kEarlierFloor, ContenderKind::kStbImage, ContenderKind::kNetpbm}) {
     contenders.push_back({kind, best});
   }
   return contenders;
@@ -79,6 +79,8 @@ Decoded Decode(const Contender& contender, const BenchPicture& picture) {
       return CopyPixelBytes(picture);
     case ContenderKind::kFileFloor:
       return ReadFileThenCopy(picture);
+    case ContenderKind::kEarlierFloor:
+      return CopyIntoBitmap(picture);
     case ContenderKind::kStbImage:
       return StbImageFromMemory(picture);
     case ContenderKind::kNetpbm:
@@ -88,7 +90,8 @@ Decoded Decode(const Contender& contender, const BenchPicture& picture) {
 }
 
 bool MakesBitmap(ContenderKind kind) {
-  return kind != ContenderKind::kFloor && kind != ContenderKind::kFileFloor;
+  return kind != ContenderKind::kFloor && kind != ContenderKind::kFileFloor &&
+         kind != ContenderKind::kEarlierFloor;
 }
 
 // One untimed decode of each contender: is its bitmap the portable loops'
@@ -127,10 +130,10 @@ void ShowResults(const std::vector<Contender>& contenders, const PictureResults&
   for (size_t who = 0; who < contenders.size(); ++who) {
     const Measurement& measured = results.Of[who];
     if (measured.Time.Seconds.empty()) {
-      std::printf("  %-45s bitmap differs\n", contenders[who].Name().c_str());
+      std::printf("  %-50s bitmap differs\n", contenders[who].Name().c_str());
       continue;
     }
-    std::printf("  %-45s %9.3f ms  %5.2f x floor  %5.2f by the wall clock\n",
+    std::printf("  %-50s %9.3f ms  %5.2f x floor  %5.2f by the wall clock\n",
                 contenders[who].Name().c_str(), MedianSeconds(measured.Time) * 1e3,
                 MedianRatio(measured.Time, floor), MedianWallRatio(measured.Time, floor));
   }

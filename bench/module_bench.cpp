@@ -1,8 +1,10 @@
 // module_bench: the real module, loaded as a host loads it, timed where it
 // runs (under Wine through scripts/wine.sh, or on Windows): GetPicture from
-// memory and from a file against a floor measured the same way there,
-// GlobalAlloc of the bitmap's size, lock, memcpy, unlock, free, and for
-// files the file read into a block of its size first. Interleaved rounds as
+// memory and from a file against the floors of bench/goals.h measured the
+// same way there: GlobalAlloc of the larger of the input's and the bitmap's
+// size, lock, memcpy, unlock, free, and for files the file read into a
+// zero-filled block first; and the earlier floor beside them, GlobalAlloc of
+// the bitmap's size and as many bytes copied as it holds. Interleaved rounds as
 // in brindle_bench, by the wall clock: a thread's CPU time there moves in
 // steps of the system's clock tick. Prints a Markdown table that
 // scripts/bench.sh adds to docs/benchmark.md; file input is held to the
@@ -29,19 +31,20 @@ namespace {
 using GetPictureEntry = decltype(&GetPicture);
 
 const PictureShape kPictures[] = {
-    {1920, 1080, 255},  {4096, 4096, 255}, {1920, 1080, 65535},
-    {1920, 1080, 1023}, {1920, 1080, 15},  {1920, 1080, 100},
+    {1920, 1080, 255},  {4096, 4096, 255},   {1920, 1080, 65535}, {1920, 1080, 1023},
+    {1920, 1080, 4095}, {1920, 1080, 16383}, {1920, 1080, 15},    {1920, 1080, 100},
 };
 
 constexpr double kDefaultSeconds = 3;
 constexpr double kMillisecond = 1e-3;
 
-enum Contender { kMemoryInput, kFileInput, kFloor, kFileFloor, kContenders };
+enum Contender { kMemoryInput, kFileInput, kFloor, kFileFloor, kEarlierFloor, kContenders };
 const char* const kContenderNames[kContenders] = {
     "GetPicture, memory input",
     "GetPicture, file input",
-    "floor: GlobalAlloc, lock, memcpy, free",
-    "floor for files: read file into a block + floor",
+    "floor: GlobalAlloc of the larger of input and bitmap, lock, memcpy, free",
+    "floor for files: read file into a zero-filled block + floor",
+    "earlier floor: GlobalAlloc of the bitmap, lock, memcpy, free",
 };
 
 struct Picture {
@@ -55,31 +58,43 @@ void FreeBlocks(HGLOBAL info, HGLOBAL bits) {
   if (bits != nullptr) GlobalFree(bits);
 }
 
-// The floor's copy from the pixel bytes at from; only as many bytes as the
-// bitmap holds.
-void CopyIntoFreshBitmap(const Picture& picture, const BYTE* from) {
-  const size_t bytes = BitmapBytes(picture.Shape);
-  const HGLOBAL bitmap = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  void* to = GlobalLock(bitmap);
-  std::memcpy(to, from, std::min(bytes, PixelDataBytes(picture.Shape)));
-  GlobalUnlock(bitmap);
-  GlobalFree(bitmap);
+// A fresh block of the given size, as many pixel bytes copied into it from
+// from as given and the rest zeroed.
+void CopyIntoFreshBlock(const BYTE* from, size_t blockBytes, size_t copied) {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, blockBytes);
+  BYTE* to = static_cast<BYTE*>(GlobalLock(block));
+  std::memcpy(to, from, copied);
+  std::memset(to + copied, 0, blockBytes - copied);
+  GlobalUnlock(block);
+  GlobalFree(block);
 }
 
 const BYTE* PixelBytes(const Picture& picture, const BYTE* file) {
   return file + picture.File.size() - PixelDataBytes(picture.Shape);
 }
 
-void ReadThenCopy(const Picture& picture) {
+void Floor(const Picture& picture, const BYTE* file) {
+  const size_t inBytes = PixelDataBytes(picture.Shape);
+  CopyIntoFreshBlock(PixelBytes(picture, file), std::max(inBytes, BitmapBytes(picture.Shape)),
+                     inBytes);
+}
+
+void EarlierFloor(const Picture& picture, const BYTE* file) {
+  const size_t bitmapBytes = BitmapBytes(picture.Shape);
+  CopyIntoFreshBlock(PixelBytes(picture, file), bitmapBytes,
+                     std::min(bitmapBytes, PixelDataBytes(picture.Shape)));
+}
+
+void FileFloor(const Picture& picture) {
   const HANDLE file = CreateFileA(picture.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   const DWORD size = GetFileSize(file, nullptr);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   BYTE* bytes = static_cast<BYTE*>(GlobalLock(block));
   DWORD read = 0;
   ReadFile(file, bytes, size, &read, nullptr);
   CloseHandle(file);
-  CopyIntoFreshBitmap(picture, PixelBytes(picture, bytes));
+  Floor(picture, bytes);
   GlobalUnlock(block);
   GlobalFree(block);
 }
@@ -97,20 +112,11 @@ std::vector<Call> Calls(GetPictureEntry getPicture, const Picture& picture) {
     getPicture(picture.Path.c_str(), 0, kInputFile, &info, &bits, 0, 0);
     FreeBlocks(info, bits);
   };
-  calls[kFloor] = [&picture] {
-    CopyIntoFreshBitmap(picture,
-                        PixelBytes(picture, reinterpret_cast<const BYTE*>(picture.File.data())));
-  };
-  calls[kFileFloor] = [&picture] { ReadThenCopy(picture); };
+  const BYTE* file = reinterpret_cast<const BYTE*>(picture.File.data());
+  calls[kFloor] = [&picture, file] { Floor(picture, file); };
+  calls[kFileFloor] = [&picture] { FileFloor(picture); };
+  calls[kEarlierFloor] = [&picture, file] { EarlierFloor(picture, file); };
   return calls;
-}
-
-// The goal of a contender on a picture, or none (0). The module converts
-// with the loops that the same check, run here, finds best.
-double Limit(const PictureShape& shape, Contender who) {
-  if (who > kFileInput) return 0;
-  return FloorLimit(shape, who == kFileInput ? GoalInput::kFile : GoalInput::kMemory,
-                    BestLoopSet());
 }
 
 }  // namespace
@@ -138,23 +144,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The module converts with the loops that the same check, run here, finds best.
   std::printf("Processor: the module's check, the same code run here, chooses its %s loops.\n\n",
               LoopSetName(BestLoopSet()));
-  std::printf("| Picture | Contender | ms | × floor | Goal | Result |\n");
-  std::printf("|---|---|--:|--:|---|---|\n");
+  std::printf("File input is held to the floor for files, the rest to the floor.\n\n");
+  std::printf("| Picture | Contender | ms | × floor | × earlier floor | Goal | Result |\n");
+  std::printf("|---|---|--:|--:|--:|---|---|\n");
   for (const PictureShape& shape : kPictures) {
     const std::string file = PpmFile(shape);
     const Picture picture{shape, file, scratch.Write(PictureName(shape) + ".ppm", file)};
     const std::vector<Timings> timings = TimeInRounds(Calls(getPicture, picture), seconds);
     for (int who = 0; who < kContenders; ++who) {
-      const Timings& floor = timings[who == kFileInput ? kFileFloor : kFloor];
+      const GoalInput input = who == kFileInput ? GoalInput::kFile : GoalInput::kMemory;
+      const Timings& floor = timings[input == GoalInput::kFile ? kFileFloor : kFloor];
       const double ratio = MedianWallRatio(timings[who], floor);
-      const double limit = Limit(shape, static_cast<Contender>(who));
-      std::printf("| %s | %s | %.3g | %.2f | ", PictureName(shape).c_str(), kContenderNames[who],
-                  MedianWallSeconds(timings[who]) / kMillisecond, ratio);
+      const double limit = who <= kFileInput ? FloorLimit(shape, input, BestLoopSet()) : 0;
+      std::printf("| %s | %s | %.3g | %.2f | %.2f | ", PictureName(shape).c_str(),
+                  kContenderNames[who], MedianWallSeconds(timings[who]) / kMillisecond, ratio,
+                  MedianWallRatio(timings[who], timings[kEarlierFloor]));
       if (limit > 0) {
-        std::printf("≤ %.2f × %s | %s (%.2f) |\n", limit,
-                    who == kFileInput ? "floor for files" : "floor",
+        std::printf("≤ %.2f × %s | %s (%.2f) |\n", limit, FloorName(input),
                     ratio <= limit ? "met" : "**missed**", ratio);
       } else {
         std::printf("| |\n");

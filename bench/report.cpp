@@ -41,8 +41,8 @@ Verdict RatioGoal(const std::string& goal, double ratio, double limit) {
   return {goal, Format(ratio <= limit ? "met (%.2f)" : "**missed** (%.2f)", ratio)};
 }
 
-Verdict FloorGoal(double ratio, double limit) {
-  return RatioGoal(Format("≤ %.2f × floor", limit), ratio, limit);
+Verdict FloorGoal(GoalInput input, double ratio, double limit) {
+  return RatioGoal(Format("≤ %.2f × ", limit) + FloorName(input), ratio, limit);
 }
 
 Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) {
@@ -77,7 +77,7 @@ std::vector<Verdict> MemoryInputVerdicts(const std::vector<Contender>& contender
       MedianRatio(measured.Time, results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time);
   std::vector<Verdict> verdicts;
   const double limit = FloorLimit(shape, GoalInput::kMemory, loops);
-  if (limit > 0) verdicts.push_back(FloorGoal(floor, limit));
+  if (limit > 0) verdicts.push_back(FloorGoal(GoalInput::kMemory, floor, limit));
   verdicts.push_back(FasterGoal(contenders, results, measured));
   return verdicts;
 }
@@ -88,8 +88,7 @@ std::vector<Verdict> FileInputVerdicts(const std::vector<Contender>& contenders,
   if (limit == 0) return {};
   const Measurement& measured = results.Of[who];
   const Timings& fileFloor = results.Of[IndexOf(contenders, ContenderKind::kFileFloor)].Time;
-  return {RatioGoal(Format("≤ %.2f × floor for files", limit),
-                    MedianRatio(measured.Time, fileFloor), limit),
+  return {FloorGoal(GoalInput::kFile, MedianRatio(measured.Time, fileFloor), limit),
           PeakGoal(results, measured)};
 }
 
@@ -120,15 +119,17 @@ void WriteRow(std::ostream& out, const std::vector<Contender>& contenders,
               const PictureResults& results, size_t who) {
   const Measurement& measured = results.Of[who];
   const Timings& floor = results.Of[IndexOf(contenders, ContenderKind::kFloor)].Time;
+  const Timings& earlier = results.Of[IndexOf(contenders, ContenderKind::kEarlierFloor)].Time;
   const std::vector<Verdict> verdicts = Verdicts(contenders, results, who);
   out << "| " << PictureName(results.Shape) << " | " << contenders[who].Name() << " | ";
   if (!measured.Time.Seconds.empty()) {
     out << Format("%.3g", MedianSeconds(measured.Time) / kMillisecond) << " | "
         << Format("%.2f", Throughput(results, measured)) << " | "
         << Format("%.2f", MedianRatio(measured.Time, floor)) << " | "
-        << Format("%.2f", MedianWallRatio(measured.Time, floor)) << " | ";
+        << Format("%.2f", MedianWallRatio(measured.Time, floor)) << " | "
+        << Format("%.2f", MedianRatio(measured.Time, earlier)) << " | ";
   } else {
-    out << "| | | | ";
+    out << "| | | | | ";
   }
   out << ByteSize(static_cast<double>(measured.PeakHeapBytes)) << " | "
       << Joined(verdicts, &Verdict::Goal) << " | " << Joined(verdicts, &Verdict::Outcome) << " |\n";
@@ -147,20 +148,27 @@ constexpr char kHowMeasured[] = R"(
   counts the kernel's work for it, such as reading the file and giving it fresh
   pages, but not time it waits while other programs run). × floor is the median over
   the rounds of the contender's time over the floor's in the same round; the next
-  column gives the same by the wall clock. GB/s counts the file's pixel bytes. Peak
-  heap is what the contender held from the C library's allocator at the height of
-  one call.
+  column gives the same by the wall clock, the one after it against the earlier
+  floor. GB/s counts the file's pixel bytes. Peak heap is what the contender held
+  from the C library's allocator at the height of one call.
 - The pictures are made by the benchmark: samples without pattern, up to the maximum.
 - GetPicture, memory input: the export with input kind 1 over the whole file in
   memory, once for each set of sample loops this processor runs (named in turn, as
   a processor without the faster ones would use them); file input: input kind 0
   with the file in the page cache, with the loops the plug-in chooses here. Each
   call includes freeing the two blocks it hands over.
-- Floor: a fresh buffer of the bitmap's size, a memcpy of the pixel bytes into it,
-  and its release. Two-byte samples fill the buffer before they run out, so only as
-  many bytes as the bitmap holds are copied. Floor for files: the whole file read
-  into a fresh buffer of its size, then the floor's copy from there; the goal for
-  file input is measured against it.
+- Floor: the least any decoder does, reading every input pixel byte and writing
+  every bitmap byte: a fresh block of the larger of the two sizes, a memcpy of the
+  input's pixel bytes into it (the rest, where the bitmap is larger, zeroed) and its
+  release. Two-byte samples are twice the bitmap's bytes, and all are copied. The
+  goals for memory input are judged against it.
+- Floor for files: the whole file read into a zero-filled block placed as GetPicture
+  places its input block (the platform's `GlobalAlloc` with `GMEM_ZEROINIT`), then
+  the floor's copy from there. The goal for file input is judged against it.
+- Earlier floor: the floor of earlier runs, kept so that their figures stay
+  comparable: a fresh block of the bitmap's size and a memcpy of as many pixel
+  bytes as it holds, which is the floor's work for one-byte samples and half the
+  input for two-byte ones.
 - stb_image: `stbi_load_from_memory` (`stbi_load_16_from_memory` for two-byte
   samples), then one loop into the bitmap. This version does not apply the
   maximum and hands two-byte samples over with their bytes swapped; the loop
@@ -189,9 +197,11 @@ std::string Contender::Name() const {
     case ContenderKind::kFileInput:
       return "GetPicture, file input" + loops;
     case ContenderKind::kFloor:
-      return "floor: memcpy into a fresh bitmap";
+      return "floor: memcpy, the larger of input and bitmap";
     case ContenderKind::kFileFloor:
-      return "floor for files: read file + memcpy";
+      return "floor for files: read into a zeroed block, floor";
+    case ContenderKind::kEarlierFloor:
+      return "earlier floor: memcpy into a fresh bitmap";
     case ContenderKind::kStbImage:
       return "stb_image (libstb-dev) + conversion";
     case ContenderKind::kNetpbm:
@@ -222,9 +232,13 @@ void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
       << "Made by `scripts/bench.sh` on " << machine << ".\n\n"
       << "Goals: " << met << " met, " << missedCount << " missed." << missed << "\n\n"
       << "The chart, [benchmark.png](benchmark.png), shows the pictures of maximum 255.\n\n"
-      << "| Picture | Contender | ms | GB/s | × floor | × floor, wall clock | Peak heap | Goal "
-         "| Result |\n"
-      << "|---|---|--:|--:|--:|--:|--:|---|---|\n";
+      << "## Goals\n\n";
+  WriteGoals(out);
+  out << "| every picture | AVX2, SSSE3, SSE2 | memory | faster than stb_image and libnetpbm |\n\n"
+      << "## Results\n\n"
+      << "| Picture | Contender | ms | GB/s | × floor | × floor, wall clock | × earlier floor "
+         "| Peak heap | Goal | Result |\n"
+      << "|---|---|--:|--:|--:|--:|--:|--:|---|---|\n";
   for (const PictureResults& picture : results) {
     for (size_t who = 0; who < contenders.size(); ++who) WriteRow(out, contenders, picture, who);
   }
@@ -233,13 +247,21 @@ void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
 
 void WriteChartData(std::ostream& out, const std::vector<Contender>& contenders,
                     const std::vector<PictureResults>& results) {
+  // At maximum 255 the earlier floor does the floor's work.
+  const auto charted = [&contenders](size_t who) {
+    return contenders[who].Kind != ContenderKind::kEarlierFloor;
+  };
   out << "\"pixel bytes\"";
-  for (const Contender& contender : contenders) out << " \"" << contender.Name() << "\"";
+  for (size_t who = 0; who < contenders.size(); ++who) {
+    if (charted(who)) out << " \"" << contenders[who].Name() << "\"";
+  }
   out << "\n";
   for (const PictureResults& picture : results) {
     if (picture.Shape.MaxValue != kLargestByteMax) continue;
     out << PixelDataBytes(picture.Shape);
-    for (const Measurement& measured : picture.Of) {
+    for (size_t who = 0; who < contenders.size(); ++who) {
+      if (!charted(who)) continue;
+      const Measurement& measured = picture.Of[who];
       out << " "
           << (measured.Time.Seconds.empty() ? "NaN"
                                             : Format("%.4f", Throughput(picture, measured)));

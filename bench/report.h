@@ -14,8 +14,9 @@
 enum class ContenderKind {
   kMemoryInput,  // GetPicture, the file's bytes in memory
   kFileInput,    // GetPicture, the file by name
-  kFloor,
+  kFloor,        // bench/goals.h
   kFileFloor,
+  kEarlierFloor,  // the floor of earlier runs
   kStbImage,
   kNetpbm,
 };
@@ -31,7 +32,7 @@ struct Contender {
 size_t IndexOf(const std::vector<Contender>& contenders, ContenderKind kind);
 
 struct Measurement {
-  bool Correct = true;  // its bitmap equals GetPicture's (the floors make none)
+  bool Correct = true;  // its bitmap equals GetPicture's (floors make none)
   Timings Time;
   int64_t PeakHeapBytes = 0;
 };
@@ -46,6 +47,7 @@ void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
                    const std::vector<PictureResults>& results, const std::string& machine);
 
 // One line per picture of maximum 255: its pixel bytes, then each
-// contender's throughput in GB/s; a header line names the columns.
+// contender's throughput in GB/s but the earlier floor's; a header line
+// names the columns.
 void WriteChartData(std::ostream& out, const std::vector<Contender>& contenders,
                     const std::vector<PictureResults>& results);

@@ -6,6 +6,9 @@
 
 #include "platform.h"
 
+// The largest bitmap sample.
+constexpr DWORD kOutputMax = 255;
+
 // One-byte samples in 16-bit lanes: the bitmap byte of any sample s up to
 // the maximum is ((s << 8 | Offset) * Multiplier) >> (16 + Shift), the
 // high half of a 16-bit product shifted, which vector loops work out for
@@ -26,25 +29,39 @@ struct SampleScale {
   // for every n a sample gives (one 32-bit multiply to 64 bits).
   DWORD WordMultiplier;
   int WordShift;
+  WORD WordReciprocal;  // vector loops, see WordReciprocalOf
 };
 
-// Two-byte maxima up to this one scale in single-precision floats directly,
-// as s * (255 / max) + 1/2 + kWordRoundingNudge truncated: the roundings on
-// the way stay below the nudge, and the nudge below the gap between any
-// quotient short of a whole number and that number (worked out for every
-// sample of every maximum; the largest maximum it holds for). Larger maxima
-// need the remainder to tell an overshoot.
-constexpr DWORD kDirectWordMaxLimit = 14418;
-constexpr float kWordRoundingNudge = 1e-5f;
+// Two-byte samples in 16-bit lanes, every maximum m from 256 to 65534:
+// a sample s, clamped to m, becomes q = floor((255 s + h) / m) with
+// h = floor(m / 2), which is 255 s / m rounded, halves up. The lanes take
+// the quotient estimate E = floor(s R / 2^b), R = floor(255 * 2^b / m) a
+// reciprocal below 2^16, and the remainder d = 255 s - E m, for which the
+// low 16 bits of the two products suffice:
+// - E falls short of 255 s / m by less than s / 2^b, which is below 1/4
+//   for both kinds of maxima below; so q is E or E + 1, and q = E + 1
+//   exactly when d >= m - h, that is when 2d >= m.
+// - Maxima below 2^14, b = 16: d < m (1 + 1/4) < 2^15, exact in a signed lane.
+// - Larger maxima, b = 22: the shortfall is below 2^-6, and s R / 2^16
+//   keeps 6 bits of E's fraction. With its 1/2 bit set, 255 s / m >= E + 1/2,
+//   so 255 s + h >= (E + 1) m - 1/2, which as a whole number means
+//   q = E + 1. With it clear, 255 s / m < E + 1/2 + 2^-6 (the fraction bits
+//   dropped) + 2^-6 (the shortfall), so 0 <= d < m (1/2 + 2^-5) and
+//   d - (m - 1) / 2 is exact in a signed lane.
+constexpr DWORD kLongWordMaxima = 1 << 14;  // the first of the larger maxima
+constexpr int kShortReciprocalBits = 16;
+constexpr int kLongReciprocalBits = 22;
 
-// Larger two-byte maxima: floor((255 * s + max / 2) / max). Every value met
-// is an integer below 2^24, which a float holds exactly. The reciprocal of
-// the maximum is nudged up by this share, so the quotient it gives is the
-// true one or one more; the exact remainder tells which.
-constexpr double kReciprocalNudge = 1e-6;
+constexpr int ReciprocalBitsOf(DWORD maxValue) {
+  return maxValue < kLongWordMaxima ? kShortReciprocalBits : kLongReciprocalBits;
+}
+
+constexpr WORD WordReciprocalOf(DWORD maxValue) {
+  return static_cast<WORD>((uint64_t{kOutputMax} << ReciprocalBitsOf(maxValue)) / maxValue);
+}
 
 // Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, held at 65535) * 65281) >> 24 for every sample: the high half
+// ((s + 128, saturating at 65535) * 65281) >> 24 for every sample: the high half
 // of a 16-bit product shifted by 8.
 constexpr DWORD kFullWordMax = 65535;
 constexpr short kFullWordOffset = 128;
@@ -54,9 +71,9 @@ constexpr int kFullWordShift = 8;
 // One-byte maxima below this one look their bytes up in one 16-byte shuffle.
 constexpr DWORD kTableMaxLimit = 16;
 
-// Vector loops convert pixels in chunks of five, and only chunks that a
-// further pixel follows, as each reads and writes a byte past its own; the
-// pixels after the last such chunk are the portable loops'.
+// Vector loops convert pixels in chunks of five (vector_loops.h), and only
+// chunks that a further pixel follows, as each reads and writes a byte past
+// its own; the pixels after the last such chunk are the portable loops'.
 constexpr size_t kVectorChunkPixels = 5;
 constexpr size_t kVectorChunkBytes = 3 * kVectorChunkPixels;
 
@@ -64,9 +81,6 @@ constexpr size_t kVectorChunkBytes = 3 * kVectorChunkPixels;
 constexpr size_t VectorChunksBefore(size_t pixels) {
   return pixels > 0 ? (pixels - 1) / kVectorChunkPixels : 0;
 }
-
-// The largest bitmap sample.
-constexpr DWORD kOutputMax = 255;
 
 using ConvertLoop = void (*)(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
@@ -102,6 +116,9 @@ extern const ConvertLoops kSse2Loops;
 extern const ConvertLoops kSsse3Loops;
 extern const ConvertLoops kAvx2Loops;
 
+// The SSSE3 loops for samples taken unchanged, which the AVX2 set takes too.
+void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
+
 // Byte shuffles of a 16-byte chunk: each pixel's bytes reversed, the spare
 // byte kept; and the two bytes of every 16-bit lane swapped, which turns
 // big-endian samples into numbers.
@@ -109,11 +126,6 @@ alignas(16) inline constexpr signed char kReverseLanes[16] = {2, 1,  0,  5, 4,  
                                                               6, 11, 10, 9, 14, 13, 12, 15};
 alignas(16) inline constexpr signed char kWordOrder[16] = {1, 0, 3,  2,  5,  4,  7,  6,
                                                            9, 8, 11, 10, 13, 12, 15, 14};
-
-// The SSSE3 loops, which the AVX2 set takes where they are as fast or faster:
-// where storing limits the loop and the work per sample is light.
-void SwapBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
-void ScaleBytesBySsse3(const BYTE* in, BYTE* out, size_t pixels, const SampleScale& scale);
 
 // Vector loops name their instruction set on each function, so the build
 // needs no flags for it and no other code can come to use it. A 32-bit

@@ -75,6 +75,7 @@ void SetWordDivision(SampleScale& scale, DWORD maxValue) {
   scale.WordShift = 8 + 2 * BitWidth(maxValue);
   scale.WordMultiplier =
       static_cast<DWORD>(((uint64_t{1} << scale.WordShift) + maxValue - 1) / maxValue);
+  scale.WordReciprocal = WordReciprocalOf(maxValue);
 }
 
 // For a one-byte maximum, the multiplier, offset and shift that give every
@@ -155,7 +156,7 @@ void ChooseLoopSet(LoopSet set) {
 }
 
 SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
-    : Scale_{maxValue, {}, {}, 0, 0}, SampleBytes_(1), Convert_(nullptr), Vector_(false) {
+    : Scale_{maxValue, {}, {}, 0, 0, 0}, SampleBytes_(1), Convert_(nullptr), Vector_(false) {
   const ConvertLoops* named = LoopsOf(loops);
   const ConvertLoops& chosen = named != nullptr ? *named : kPortableLoops;
   Vector_ = &chosen != &kPortableLoops;

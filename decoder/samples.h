@@ -33,7 +33,7 @@ class SampleConverter {
   // The pixels a row of this many needs converted after it so that the
   // vector loops finish it themselves, leaving the portable loops only a
   // pixel beyond it; 0 where the loops are the portable ones.
-  size_t RunOnPixels(size_t pixels) const {
+  size_t OverrunPixels(size_t pixels) const {
     return Vector_ ? (kVectorChunkPixels - pixels % kVectorChunkPixels) % kVectorChunkPixels + 1
                    : 0;
   }

@@ -31,8 +31,8 @@ bash scripts/wine.sh run build-bench-win32/module_bench.exe build-bench-win32/br
 {
   printf '\n## The real module under Wine\n\n'
   printf '%s\n' "brindle.spi loaded by bench/module_bench.cpp, a Windows program" \
-    "run by scripts/wine.sh, against a floor measured the same way there. That runs Wine's" \
-    "32-bit code, the module's and the floor's alike, through qemu-i386, so these figures are" \
+    "run by scripts/wine.sh, against floors measured the same way there. That runs Wine's" \
+    "32-bit code, the module's and the floors' alike, through qemu-i386, so these figures are" \
     "those of the emulator, not of a processor: ratios by the wall clock, median of" \
     "interleaved rounds."
   printf '\n'

@@ -64,7 +64,9 @@ class RowWidthTest : public ::testing::TestWithParam<std::tuple<LoopSet, DWORD>>
   void SetUp() override { SkipUnlessRun(std::get<0>(GetParam())); }
 };
 
-constexpr DWORD kWordMaxima[] = {256, 257, 1023, 4095, 40000, 65534, 65535};
+// Each kind of two-byte maximum at its ends, and 10-, 12- and 14-bit ones.
+constexpr DWORD kWordMaxima[] = {256,   257,   1023,  4095,  16383, 16384,
+                                 32767, 32768, 40000, 65534, 65535};
 
 // Taken unchanged (0, 255, above 65535), one-byte scaling (1 to 254) and
 // two-byte scaling (256 to 65535); scattered bytes include samples above
@@ -143,25 +145,55 @@ TEST_P(VectorLoopsTest, MatchPortableLoopsForEveryWordSampleOfWordMaxima) {
   }
 }
 
-// For maximum m, the first sample that rounds to each bitmap value k and
-// the one before it: ceil((2k - 1) * m / 510) - 1 and on.
-Bytes RoundingSteps(DWORD maxValue) {
+// For maximum m, the samples either side of every half step of 255 s / m:
+// the first at or past each j * m / 510 (j = 1 to 510) and the one before
+// it. At odd j the rounded value steps up; at even j, where 255 s / m
+// passes a whole number, a quotient estimate that falls short shows. Then a
+// chunk of zero pixels, as the vector loops leave the pixels of their last
+// chunk to the portable ones: every step goes through them.
+constexpr uint64_t kHalfSteps = 2 * 255;
+
+Bytes HalfSteps(DWORD maxValue) {
   Bytes bytes;
-  for (uint64_t k = 1; k <= 255; ++k) {
-    const uint64_t first = ((2 * k - 1) * maxValue + 509) / 510;
+  for (uint64_t j = 1; j <= kHalfSteps; ++j) {
+    const uint64_t first = (j * maxValue + kHalfSteps - 1) / kHalfSteps;
     for (const uint64_t sample : {first - 1, first}) {
       bytes.push_back(static_cast<BYTE>(sample >> 8));
       bytes.push_back(static_cast<BYTE>(sample));
     }
   }
-  bytes.resize(bytes.size() / 6 * 6);
+  bytes.resize(bytes.size() + 6 * kVectorChunkPixels);
   return bytes;
 }
 
-TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryRoundingStepOfEveryWordMaximum) {
+TEST_P(VectorLoopsTest, MatchPortableLoopsAtEveryHalfStepOfEveryWordMaximum) {
   for (DWORD maxValue = 256; maxValue <= 65535; ++maxValue) {
-    const Bytes in = RoundingSteps(maxValue);
+    const Bytes in = HalfSteps(maxValue);
     ExpectSameAsPortable(GetParam(), maxValue, in, in.size() / 6);
+  }
+}
+
+// The bounds the vector loops' two-byte quotients rest on (sample_loops.h),
+// for every maximum they serve, in whole numbers: the reciprocal fits a
+// lane, the estimate falls short by under 1/4, and the remainder, or its
+// distance from half the maximum, fits a signed lane.
+TEST(WordReciprocals, KeepEveryMaximumWithinTheBoundsOfTheLanes) {
+  constexpr uint64_t kSignedLane = 1 << 15;
+  for (uint64_t maxValue = 256; maxValue < 65535; ++maxValue) {
+    const int bits = ReciprocalBitsOf(static_cast<DWORD>(maxValue));
+    const uint64_t scale = uint64_t{1} << bits;
+    ASSERT_EQ(WordReciprocalOf(static_cast<DWORD>(maxValue)), (255 * scale) / maxValue);
+    // Shortfall below s / 2^bits <= max / 2^bits.
+    ASSERT_LE(4 * maxValue, scale) << maxValue;
+    if (bits == kShortReciprocalBits) {
+      // d < max (1 + max / 2^bits)
+      ASSERT_LT(maxValue * (scale + maxValue), kSignedLane * scale) << maxValue;
+    } else {
+      // Half bit clear: d - (max - 1) / 2 < max (2^-fraction + max / 2^bits) + 1/2.
+      const uint64_t fraction = uint64_t{1} << (bits - kShortReciprocalBits);
+      ASSERT_LT(2 * maxValue * (scale / fraction + maxValue) + scale, 2 * kSignedLane * scale)
+          << maxValue;
+    }
   }
 }
 

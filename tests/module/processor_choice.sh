@@ -19,8 +19,8 @@ native_brindle=$5 native_transcript=$6 sample=$7
 # Each processor with the set it must run.
 processors=(pentium2:Portable pentium3:Portable coreduo:SSE2 core2duo:SSSE3 Haswell:AVX2)
 # name:maximum: one picture for each kind of loop (taken unchanged, one-byte
-# table and multiply, two-byte: 65535, and quotients below and above 2^14), wide enough for every
-# chunk size and a tail.
+# table and multiply, two-byte 65535 and quotients below and above 2^14),
+# wide enough for every chunk size and a tail.
 pictures=(swap:255 table:15 divide:100 full-words:65535 words:1023 words-large:40000)
 width=101
 height=6

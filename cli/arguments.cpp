@@ -161,11 +161,11 @@ class Parser {
   size_t Next_ = 0;
 };
 
-// Whether an argument before "--" is one that is picks out.
-bool Asks(const std::vector<std::string>& arguments, bool (*is)(const std::string&)) {
+// Whether an argument before "--" matches, as "--help" matches IsHelp.
+bool Asks(const std::vector<std::string>& arguments, bool (*matches)(const std::string&)) {
   for (const std::string& argument : arguments) {
     if (argument == kEndOfOptions) return false;
-    if (is(argument)) return true;
+    if (matches(argument)) return true;
   }
   return false;
 }

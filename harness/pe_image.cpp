@@ -9,9 +9,6 @@ namespace {
 constexpr uint16_t kDosMagic = 0x5A4D;         // "MZ"
 constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr size_t kNewHeaderField = 0x3C;
-constexpr uint16_t kMachineI386 = 0x014C;
-constexpr uint16_t kDllFlag = 0x2000;
-constexpr uint16_t kPe32Magic = 0x010B;
 constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kDirectoryEntrySize = 8;
@@ -101,8 +98,8 @@ PeHeaders ReadHeaders(const ByteRange& file, size_t& sectionTable, uint16_t& sec
   headers.Characteristics = file.U16(fileHeader + kCharacteristicsField);
   headers.TimeStamp = file.U32(fileHeader + kTimeStampField);
   headers.Magic = file.U16(optional);
-  if (headers.Machine != kMachineI386) throw PeError("not made for 32-bit x86");
-  if ((headers.Characteristics & kDllFlag) == 0) throw PeError("not a DLL");
+  if (headers.Machine != kPeMachineI386) throw PeError("not made for 32-bit x86");
+  if ((headers.Characteristics & kPeDllFlag) == 0) throw PeError("not a DLL");
   if (headers.Magic != kPe32Magic) throw PeError("not a PE32 image");
   headers.DllCharacteristics = file.U16(optional + kDllCharacteristicsField);
   headers.EntryPoint = file.U32(optional + kEntryPointField);

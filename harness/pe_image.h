@@ -36,6 +36,12 @@ struct PeHeaders {
   std::vector<PeDirectory> Directories;  // as many as the file has
 };
 
+// The only kind of file PeImage reads: these in Machine and Magic, and this
+// flag in Characteristics.
+constexpr uint16_t kPeMachineI386 = 0x014C;
+constexpr uint16_t kPe32Magic = 0x010B;
+constexpr uint16_t kPeDllFlag = 0x2000;
+
 // Indexes into PeHeaders::Directories.
 constexpr size_t kPeExportDirectory = 0;
 constexpr size_t kPeImportDirectory = 1;

@@ -19,9 +19,6 @@ namespace {
 
 const char* modulePath = nullptr;  // from the command line
 
-constexpr uint16_t kMachineI386 = 0x014C;
-constexpr uint16_t kPe32Magic = 0x010B;
-constexpr uint16_t kDllFlag = 0x2000;
 constexpr uint16_t kDynamicBase = 0x0040;
 constexpr uint16_t kNxCompatible = 0x0100;
 
@@ -43,9 +40,9 @@ class ModuleLayout : public ::testing::Test {
 
 TEST_F(ModuleLayout, IsAPe32DllForI386WithoutTimeStamp) {
   const PeHeaders& headers = Module.Headers();
-  EXPECT_EQ(headers.Machine, kMachineI386);
+  EXPECT_EQ(headers.Machine, kPeMachineI386);
   EXPECT_EQ(headers.Magic, kPe32Magic);
-  EXPECT_NE(headers.Characteristics & kDllFlag, 0) << "not a DLL";
+  EXPECT_NE(headers.Characteristics & kPeDllFlag, 0) << "not a DLL";
   EXPECT_EQ(headers.TimeStamp, 0u) << "two builds would differ";
 }
 

@@ -151,7 +151,8 @@ constexpr char kHowMeasured[] = R"(
   column gives the same by the wall clock, the one after it against the earlier
   floor. GB/s counts the file's pixel bytes. Peak heap is what the contender held
   from the C library's allocator at the height of one call.
-- The pictures are made by the benchmark: samples without pattern, up to the maximum.
+- The pictures are made by the benchmark: samples up to the maximum, every value once
+  and then without pattern.
 - GetPicture, memory input: the export with input kind 1 over the whole file in
   memory, once for each set of sample loops this processor runs (named in turn, as
   a processor without the faster ones would use them); file input: input kind 0

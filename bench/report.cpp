@@ -16,6 +16,8 @@ constexpr double kGigabyte = 1e9;
 constexpr double kKibibyte = 1024;
 constexpr double kMebibyte = 1024 * 1024;
 
+constexpr char kFasterGoal[] = "faster than stb_image and libnetpbm";
+
 std::string Format(const char* pattern, double value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
@@ -62,9 +64,8 @@ Verdict FasterGoal(const std::vector<Contender>& contenders, const PictureResult
   const double stbRatio = MedianRatio(stb, measured.Time);
   const double netpbmRatio = MedianRatio(netpbm, measured.Time);
   const bool met = stbRatio > 1 && netpbmRatio > 1;
-  return {"faster than stb_image and libnetpbm", (met ? "met (" : "**missed** (") +
-                                                     Format("%.2f", stbRatio) + " and " +
-                                                     Format("%.2f", netpbmRatio) + " × its time)"};
+  return {kFasterGoal, (met ? "met (" : "**missed** (") + Format("%.2f", stbRatio) + " and " +
+                           Format("%.2f", netpbmRatio) + " × its time)"};
 }
 
 std::vector<Verdict> MemoryInputVerdicts(const std::vector<Contender>& contenders,
@@ -235,7 +236,7 @@ void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
       << "The chart, [benchmark.png](benchmark.png), shows the pictures of maximum 255.\n\n"
       << "## Goals\n\n";
   WriteGoals(out);
-  out << "| every picture | AVX2, SSSE3, SSE2 | memory | faster than stb_image and libnetpbm |\n\n"
+  out << "| every picture | AVX2, SSSE3, SSE2 | memory | " << kFasterGoal << " |\n\n"
       << "## Results\n\n"
       << "| Picture | Contender | ms | GB/s | × floor | × floor, wall clock | × earlier floor "
          "| Peak heap | Goal | Result |\n"

@@ -27,7 +27,7 @@ installed decode "$sample" "$work/installed.bmp" >/dev/null
 cmp -s "$work/installed.bmp" "$work/native.bmp" ||
   fail "the moved brindle decodes the sample differently from the native build"
 
-! installed --help | grep -q -e --module || fail "the packaged brindle's help offers --module"
+[[ $(installed --help) != *--module* ]] || fail "the packaged brindle's help offers --module"
 status=0
 installed about --module brindle.spi 2>/dev/null || status=$?
 ((status == 2)) || fail "the packaged brindle takes --module (exit status $status)"

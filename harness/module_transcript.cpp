@@ -109,8 +109,8 @@ std::vector<Picture> Corpus() {
   };
   const std::string pixels = PpmSamples(4, 3);
   const std::vector<Picture> shapes = {
-      {"samples-above-maximum", PpmHeader(37, 5, 100) + PpmSamples(37, 5, kLargestByteMax)},
-      {"word-samples-above-maximum", PpmHeader(37, 5, 1023) + PpmSamples(37, 5, kLargestWordMax)},
+      {"samples-above-maximum", PpmPictureWithAnySamples(37, 5, 100)},
+      {"word-samples-above-maximum", PpmPictureWithAnySamples(37, 5, 1023)},
       {"comment", "P6\n# made by hand\n4 3\n255\n" + pixels},
       {"two-comments", "P6\n#a\n#b\n4 3\n255\n" + pixels},
       {"signs-and-blanks", "P6\n  +4   3 \n 255\n" + pixels},

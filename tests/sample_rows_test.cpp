@@ -19,13 +19,6 @@ constexpr unsigned kHeights[] = {1, 3};
 constexpr unsigned kMaxima[] = {255, 100, 15, 65535, 1023, 40000};
 constexpr int kInputEnds[] = {0, 7, -5};  // bytes after the pixels; below 0, bytes missing
 
-// A picture whose samples run over everything their bytes hold, so that
-// samples above its maximum go through the loops too.
-std::string PictureWithAnySamples(unsigned width, unsigned height, unsigned maxValue) {
-  const unsigned widest = PpmSampleBytes(maxValue) == 2 ? kLargestWordMax : kLargestByteMax;
-  return PpmHeader(width, height, maxValue) + PpmSamples(width, height, widest);
-}
-
 std::string PixelBlock(LoopSet loops, const std::string& input) {
   ChooseLoopSet(loops);
   const std::vector<BYTE> copy(input.begin(), input.end());
@@ -46,7 +39,7 @@ TEST_P(RowsTest, MatchPortableLoopsForEveryWidthAndInputEnd) {
   for (const unsigned maxValue : kMaxima) {
     for (const unsigned height : kHeights) {
       for (unsigned width = 1; width <= kWidestRow; ++width) {
-        const std::string whole = PictureWithAnySamples(width, height, maxValue);
+        const std::string whole = PpmPictureWithAnySamples(width, height, maxValue);
         for (const int end : kInputEnds) {
           const std::string input = end >= 0
                                         ? whole + std::string(static_cast<size_t>(end), '\x5A')

@@ -55,7 +55,7 @@ class SampleValues {
 
 // The samples of width x height pixels for maxValue, as the file holds them.
 // Samples above a maximum come from those of a larger one with as many
-// bytes a sample: PpmHeader(w, h, 1023) + PpmSamples(w, h, kLargestWordMax).
+// bytes a sample (PpmPictureWithAnySamples).
 inline std::string PpmSamples(unsigned width, unsigned height,
                               unsigned maxValue = kLargestByteMax) {
   const size_t count = PpmSampleCount(width, height);
@@ -74,4 +74,11 @@ inline std::string PpmSamples(unsigned width, unsigned height,
 inline std::string PpmPicture(unsigned width, unsigned height,
                               unsigned maxValue = kLargestByteMax) {
   return PpmHeader(width, height, maxValue) + PpmSamples(width, height, maxValue);
+}
+
+// A picture whose samples run over every value their bytes hold, above its
+// maximum too, so that such samples go through the conversion as well.
+inline std::string PpmPictureWithAnySamples(unsigned width, unsigned height, unsigned maxValue) {
+  const unsigned widest = PpmSampleBytes(maxValue) == 2 ? kLargestWordMax : kLargestByteMax;
+  return PpmHeader(width, height, maxValue) + PpmSamples(width, height, widest);
 }

@@ -1,7 +1,6 @@
 // GetPictureInfo: file and memory input, the exact 2,048-byte read, offsets,
 // result codes, and a record written whole on success and not at all otherwise.
 #include <cstring>
-#include <limits>
 
 #include "support.h"
 
@@ -61,9 +60,6 @@ struct MemoryCase {
   UINT Flags;
   int32_t Result;
 };
-
-constexpr LONG kLeastCount = std::numeric_limits<LONG>::min();
-constexpr LONG kMostCount = std::numeric_limits<LONG>::max();
 
 const MemoryCase kMemoryCases[] = {
     {"picture", PpmPicture(3, 2), -1, 1, ResultSuccess},

@@ -1,6 +1,5 @@
 // GetPicture: file and memory input, offsets, short data, result codes, and
 // handle variables written only on success.
-#include <limits>
 
 #include "support.h"
 
@@ -66,8 +65,6 @@ struct MemoryCase {
 };
 
 const LONG kWhole = static_cast<LONG>(kPicture.size());
-constexpr LONG kLeastCount = std::numeric_limits<LONG>::min();
-constexpr LONG kMostCount = std::numeric_limits<LONG>::max();
 
 const MemoryCase kMemoryCases[] = {
     {"picture", kPicture, kWhole, 1, ResultSuccess, kPicture},

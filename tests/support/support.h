@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "brindle.h"
@@ -15,6 +16,10 @@
 
 // What the host leaves in a handle variable; a failed call must keep it.
 inline const HGLOBAL kHostValue = reinterpret_cast<HGLOBAL>(UINT_PTR{0x5A5A});
+
+// The extreme byte counts a host can pass with memory input.
+constexpr LONG kLeastCount = std::numeric_limits<LONG>::min();
+constexpr LONG kMostCount = std::numeric_limits<LONG>::max();
 
 const char* AsSource(const std::string& bytes);
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 work=${1:-build/tests/cli/writers}
 table=$work/writers.tsv
 result=$work/result.txt
-rerun="run the matrix: ctest --preset native -R brindle_writers_matrix"
+rerun="run the matrix: ctest --preset all -R brindle_writers_matrix"
 
 if [[ ! -f $table || ! -f $result ]]; then
   echo "no run of the writers matrix in $work: $rerun"

@@ -8,18 +8,8 @@ brindle=$1 module=$2 picture=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
 
-passed=0
-failed=0
-check() {  # label, then a command that succeeds when the check holds
-  local label=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $label"
-    failed=$((failed + 1))
-  fi
-}
+# shellcheck source=tests/support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 same_output() {  # arguments of brindle; with and without the module
   cmp -s <("$brindle" "$@" 2>&1) <("$brindle" "$@" --module "$module" 2>&1)
@@ -47,5 +37,4 @@ same_bmp() {  # brindle's decode options
 for form in "" --memory; do
   check "decode ${form:-by name}: the same BMP file" same_bmp $form
 done
-echo "$passed passed, $failed failed"
-((failed == 0))
+checks_done

@@ -15,18 +15,8 @@ own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX")
 trap 'rm -rf "$own"' EXIT
 trap 'exit 1' TERM INT
 
-passed=0
-failed=0
-check() { # label, then a command that succeeds when the check holds
-  local label=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $label"
-    failed=$((failed + 1))
-  fi
-}
+# shellcheck source=tests/support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 run() { bash "$wine_sh" run "$@"; }
 
@@ -98,5 +88,4 @@ check "a missing program: 125" missing_program_is_125
 check "without a session: the run has one of its own" without_session
 check "a folder deleted and made anew: bound anew" remade_folder_runs
 check "TERM: 143, the program and its child gone" term_ends_all
-echo "$passed passed, $failed failed"
-((failed == 0))
+checks_done

@@ -10,13 +10,16 @@ cd "$(dirname "$0")/.."
 work=${1:-build/tests/cli/writers}
 table=$work/writers.tsv
 result=$work/result.txt
-rerun="run the matrix: ctest --preset native -R brindle_writers_matrix"
+rerun="run the matrix: ctest --preset all -R brindle_writers_matrix"
 
 if [[ ! -f $table || ! -f $result ]]; then
   echo "no run of the writers matrix in $work: $rerun"
   exit 1
 fi
-changed=$(find cli decoder plugin platform tests/cli/writers_matrix.sh -newer "$result" -print -quit)
+# What the table shows comes from brindle (its loader in harness/ included),
+# the matrix, its header reader and the check of the header readings.
+changed=$(find cli decoder harness plugin platform tests/cli/writers_matrix.sh \
+  tests/cli/netpbm_header.py tests/cli/header_readings.cpp -newer "$result" -print -quit)
 if [[ -n $changed ]]; then
   echo "$changed changed after the matrix's last run: $rerun"
   exit 1

@@ -8,8 +8,8 @@ brindle=$1 module=$2 picture=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
 
-# shellcheck source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=tests/support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 same_output() {  # arguments of brindle; with and without the module
   cmp -s <("$brindle" "$@" 2>&1) <("$brindle" "$@" --module "$module" 2>&1)
@@ -37,4 +37,4 @@ same_bmp() {  # brindle's decode options
 for form in "" --memory; do
   check "decode ${form:-by name}: the same BMP file" same_bmp $form
 done
-finish_checks
+checks_done

@@ -15,8 +15,8 @@ own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX")
 trap 'rm -rf "$own"' EXIT
 trap 'exit 1' TERM INT
 
-# shellcheck source=../support/checks.sh
-source "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=tests/support/checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 run() { bash "$wine_sh" run "$@"; }
 
@@ -88,4 +88,4 @@ check "a missing program: 125" missing_program_is_125
 check "without a session: the run has one of its own" without_session
 check "a folder deleted and made anew: bound anew" remade_folder_runs
 check "TERM: 143, the program and its child gone" term_ends_all
-finish_checks
+checks_done

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brindle.h"
+#include "ppm_pictures.h"
 
 extern "C" {
 #include <ppm.h>
@@ -19,7 +20,6 @@ extern "C" {
 
 namespace {
 
-constexpr unsigned kLargestByteMax = 255;
 constexpr int kRgb = 3;
 
 BYTE* FreshBitmap(const PictureShape& shape) {

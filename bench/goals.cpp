@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "ppm_pictures.h"
+
 namespace {
 
-constexpr unsigned kLargestByteMax = 255;
-constexpr unsigned kFullWordMax = 65535;
 constexpr size_t kSmallPixels = 640 * 480;
 constexpr size_t kGoalPixels = 1920 * 1080;
 
@@ -29,10 +29,10 @@ bool Scaled(const PictureShape& shape, LoopSet loops, unsigned lowest, unsigned 
          loops != LoopSet::Sse2;
 }
 bool FullWords(const PictureShape& shape, LoopSet loops) {
-  return Scaled(shape, loops, kFullWordMax, kFullWordMax);
+  return Scaled(shape, loops, kLargestWordMax, kLargestWordMax);
 }
 bool OtherWords(const PictureShape& shape, LoopSet loops) {
-  return Scaled(shape, loops, kLargestByteMax + 1, kFullWordMax - 1);
+  return Scaled(shape, loops, kLargestByteMax + 1, kLargestWordMax - 1);
 }
 bool ScaledBytes(const PictureShape& shape, LoopSet loops) {
   return Scaled(shape, loops, 1, kLargestByteMax - 1);
@@ -83,4 +83,7 @@ void WriteGoals(std::ostream& out) {
     out << "| " << goal.Pictures << " | " << goal.Loops << " | "
         << (goal.Input == GoalInput::kMemory ? "memory" : "file") << " | " << limit << " |\n";
   }
+  out << "| every picture | AVX2, SSSE3, SSE2 | memory | " << kFasterGoal << " |\n"
+      << "| maximum 255, 1920x1080 and larger | the plug-in's choice | file | " << kPeakGoal
+      << " |\n";
 }

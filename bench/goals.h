@@ -9,6 +9,10 @@
 
 enum class GoalInput { kMemory, kFile };
 
+// The two goals that no floor judges, as the table and the verdicts name them.
+constexpr char kFasterGoal[] = "faster than stb_image and libnetpbm";
+constexpr char kPeakGoal[] = "peak ≤ file + bitmap";
+
 // The most times its floor's time GetPicture may take on a picture with
 // this input and these loops, or 0 where no goal is set. Memory input is
 // held to the floor (the larger of the input's and the bitmap's pixel
@@ -20,5 +24,5 @@ double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops);
 // "floor" or "floor for files".
 const char* FloorName(GoalInput input);
 
-// The goals as a Markdown table: pictures, loops, input, limit and floor.
+// The goals as a Markdown table: pictures, loops, input and goal.
 void WriteGoals(std::ostream& out);

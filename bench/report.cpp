@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "goals.h"
+#include "ppm_pictures.h"
 
 namespace {
-
-constexpr unsigned kLargestByteMax = 255;
 
 // What the three blocks may hold beyond file and bitmap: the 44-byte header
 // block, the stand-in's block headers and the allocator's page rounding.
@@ -15,8 +14,6 @@ constexpr double kMillisecond = 1e-3;
 constexpr double kGigabyte = 1e9;
 constexpr double kKibibyte = 1024;
 constexpr double kMebibyte = 1024 * 1024;
-
-constexpr char kFasterGoal[] = "faster than stb_image and libnetpbm";
 
 std::string Format(const char* pattern, double value) {
   char text[64];
@@ -51,7 +48,7 @@ Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) 
   const int64_t needed = static_cast<int64_t>(results.FileBytes + BitmapBytes(results.Shape));
   const std::string over =
       Format("%+.0f bytes", static_cast<double>(measurement.PeakHeapBytes - needed));
-  return {"peak ≤ file + bitmap",
+  return {kPeakGoal,
           (measurement.PeakHeapBytes <= needed + kBookkeepingBytes ? "met (" : "**missed** (") +
               over + ")"};
 }
@@ -236,8 +233,7 @@ void WriteMarkdown(std::ostream& out, const std::vector<Contender>& contenders,
       << "The chart, [benchmark.png](benchmark.png), shows the pictures of maximum 255.\n\n"
       << "## Goals\n\n";
   WriteGoals(out);
-  out << "| every picture | AVX2, SSSE3, SSE2 | memory | " << kFasterGoal << " |\n\n"
-      << "## Results\n\n"
+  out << "\n## Results\n\n"
       << "| Picture | Contender | ms | GB/s | × floor | × floor, wall clock | × earlier floor "
          "| Peak heap | Goal | Result |\n"
       << "|---|---|--:|--:|--:|--:|--:|--:|---|---|\n";

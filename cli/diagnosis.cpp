@@ -140,10 +140,6 @@ constexpr KindEntry kOtherKinds[] = {
     {'F', Cause::ColourFloat}, {'f', Cause::GreyscaleFloat},
 };
 
-constexpr BYTE kLineFeed = '\n';
-constexpr BYTE kCarriageReturn = '\r';
-constexpr size_t kMagicSize = kMagicBytes - 1;  // "P6" without its line end
-
 // The longest comment line, with its "#", that the plug-in takes: it keeps
 // at most kCommentSize - 1 bytes after the "#", and must reach the line end.
 constexpr size_t kLongestCommentLine = kCommentSize - 1;
@@ -218,12 +214,12 @@ class LayoutCause {
 
   // "P6" not followed by LF.
   Finding MagicLine() const {
-    if (At(kMagicSize) == kCarriageReturn) return {Cause::CrLineEnds, ""};
-    const size_t end = LineEnd(Head_.Bytes, Head_.Size, kMagicSize);
+    if (At(kNetpbmMagicSize) == kCarriageReturn) return {Cause::CrLineEnds, ""};
+    const size_t end = LineEnd(Head_.Bytes, Head_.Size, kNetpbmMagicSize);
     if (Numbers_.Maximum.Start < end) return {Cause::HeaderOnOneLine, ""};
     if (Numbers_.Width.Start < end) return {Cause::SizeOnMagicLine, ""};
-    if (end == kMagicSize) return LineEndCause(end);
-    if (Holds(kMagicSize, end, kCommentMark)) return {Cause::CommentOnMagicLine, ""};
+    if (end == kNetpbmMagicSize) return LineEndCause(end);
+    if (Holds(kNetpbmMagicSize, end, kCommentMark)) return {Cause::CommentOnMagicLine, ""};
     return {Cause::BlankAfterMagic, ""};
   }
 
@@ -283,7 +279,7 @@ class LayoutCause {
 Finding Diagnose(const PictureHead& head, const HeaderReading& reading, LONG offset,
                  std::string& netpbmRefusal) {
   if (head.Size == 0) return {offset > 0 ? Cause::NothingAtOffset : Cause::EmptyFile, ""};
-  if (head.Size < kMagicSize || head.Bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
+  if (head.Size < kNetpbmMagicSize || head.Bytes[0] != kMagicStart) return {Cause::NotNetpbm, ""};
   for (const KindEntry& kind : kOtherKinds) {
     if (head.Bytes[1] != kind.Mark) continue;
     if (kind.Why == Cause::ColourFloat || kind.Why == Cause::GreyscaleFloat) {

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "ppm_file.h"
+
 namespace {
 
-constexpr size_t kMagicSize = 2;  // "P6", "PF"
-constexpr BYTE kBlank = ' ';
 constexpr BYTE kTab = '\t';
-constexpr BYTE kLineFeed = '\n';
-constexpr BYTE kCarriageReturn = '\r';
-constexpr BYTE kCommentMark = '#';
 
 constexpr char kDiagnosisReachText[] = "MiB";
 static_assert(kDiagnosisReach == 1 << 20, "kDiagnosisReachText names the reach");
@@ -56,7 +53,7 @@ bool ReadNetpbmNumbers(const PictureHead& head, NetpbmNumbers& numbers, std::str
   };
   const Wanted wanted[] = {
       {&numbers.Width, "width"}, {&numbers.Height, "height"}, {&numbers.Maximum, "maximum"}};
-  size_t at = kMagicSize;
+  size_t at = kNetpbmMagicSize;
   for (const Wanted& next : wanted) {
     at = SkipSeparators(head, at);
     if (at >= head.Size) {
@@ -93,7 +90,7 @@ std::string PpmRewriteRefusal(const PictureHead& head, const NetpbmNumbers& numb
 // format has it: a comment there (libvips writes one) stops it.
 std::string FloatRewriteRefusal(const PictureHead& head) {
   const BYTE* end = head.Bytes + head.Size;
-  const BYTE* text = std::find_if(head.Bytes + std::min(kMagicSize, head.Size), end,
+  const BYTE* text = std::find_if(head.Bytes + std::min(kNetpbmMagicSize, head.Size), end,
                                   [](BYTE byte) { return !IsBlank(byte); });
   return text != end && *text == kCommentMark ? "pfmtopam takes no comment in a PFM header" : "";
 }

@@ -12,6 +12,12 @@
 // plug-in takes, and enough for all but contrived Netpbm headers.
 constexpr size_t kDiagnosisReach = size_t{1} << 20;
 
+// Netpbm's magic numbers ("P6", "PF") and its line ends beside the plug-in's
+// own, LF.
+constexpr size_t kNetpbmMagicSize = 2;
+constexpr BYTE kLineFeed = '\n';
+constexpr BYTE kCarriageReturn = '\r';
+
 // The picture's first bytes, size of them (at most kDiagnosisReach), out of
 // total bytes from the picture's start to the end of its file or memory.
 struct PictureHead {

@@ -12,7 +12,7 @@ set(BRINDLE_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/program_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)
-# decoder/ for the header's limits alone, which the diagnosis of a refusal names.
+# decoder/ for the header's limits and syntax bytes, which the diagnosis shares.
 set(BRINDLE_CLI_INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/decoder)
 
 # brindle in a build of the real module's hosts: it drives the module that

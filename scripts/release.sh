@@ -38,6 +38,7 @@ format_text() {
   echo "Brindle $version: what it reads and what it refuses"
   echo
   sed 1d docs/format.md | plain_text | sed '/./,$!d'
+  echo
   echo "Brindle refuses every other file: it tells the viewer that it does not"
   echo "read it, and the viewer may try its other plug-ins."
 }

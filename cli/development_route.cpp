@@ -7,8 +7,11 @@
 // emulator, with our PE loader and the stand-in.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "plugin_route.h"
 
@@ -23,6 +26,10 @@ constexpr char kWin32Host[] = BRINDLE_WIN32_HOST;
 constexpr char kEmulator[] = "qemu-i386-static";
 constexpr char kModuleHost[] = BRINDLE_MODULE_HOST;
 constexpr char kQuiet[] = "/dev/null";
+// scripts/wine.sh shows Wine these folders, beside the working folder, /tmp
+// and the repository.
+constexpr char kWineFolders[] = "BRINDLE_WINE_BIND";
+constexpr char kFolderSeparator = ':';
 
 std::vector<char*> Argv(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -50,9 +57,29 @@ bool WineReady() {
   return access(kWin32Host, R_OK) == 0 && Succeeds({kShell, kWineScript, "check"});
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Adds the folders that hold the command's files, the picture, the bitmap
+// and the module, wherever they lie, to the folders Wine is shown.
+void ShowFoldersToWine(const std::vector<std::string>& arguments) {
+  const char* earlier = std::getenv(kWineFolders);
+  std::string folders = earlier ? earlier : "";
+  for (const std::string& argument : arguments) {
+    const size_t slash = argument.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string folder = argument.substr(0, slash == 0 ? 1 : slash);
+    if (IsFolder(folder)) folders += kFolderSeparator + folder;
+  }
+  setenv(kWineFolders, folders.c_str(), 1);
+}
+
 // Returns only when the other build cannot be started.
 void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
   const bool underWine = WineReady();
+  if (underWine) ShowFoldersToWine(arguments);
   std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
   if (!underWine) command = {kEmulator, kModuleHost};
   command.insert(command.end(), arguments.begin(), arguments.end());

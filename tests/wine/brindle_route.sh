@@ -37,4 +37,16 @@ same_bmp() {  # brindle's decode options
 for form in "" --memory; do
   check "decode ${form:-by name}: the same BMP file" same_bmp $form
 done
+
+# Wine is shown the folders of the command's files, wherever they lie; here
+# one outside the working folder, /tmp and the repository.
+outside=$(mktemp -d "${HOME:?}/brindle-route.XXXXXX")
+trap 'rm -rf "$outside"' EXIT
+outside_decode() {
+  cp "$picture" "$outside/picture.ppm" &&
+    "$brindle" decode "$outside/picture.ppm" "$outside/native.bmp" &&
+    "$brindle" decode "$outside/picture.ppm" "$outside/module.bmp" --module "$module" &&
+    cmp -s "$outside/native.bmp" "$outside/module.bmp"
+}
+check "decode in a folder of its own: the same BMP file" outside_decode
 checks_done

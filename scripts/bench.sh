@@ -15,7 +15,6 @@ cmake --build --preset bench --target brindle_bench
 chart_data=$(mktemp)
 module_table=$(mktemp)
 trap 'rm -f "$chart_data" "$module_table"' EXIT
-mkdir -p docs
 build-bench/brindle_bench --markdown=docs/benchmark.md --chart-data="$chart_data" "$@"
 gnuplot -e "data='$chart_data'; output='docs/benchmark.png'" bench/chart.gnuplot
 echo "wrote docs/benchmark.md and docs/benchmark.png"

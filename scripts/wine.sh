@@ -12,7 +12,7 @@
 # running Wine about a second. So programs run in a session: user, mount and
 # PID namespaces whose first process holds a booted Wine. A run joins the
 # session that BRINDLE_WINE_SESSION names (a folder of its own: ctest gives
-# each build tree's Wine tests one, started and ended by the fixture tests
+# the Wine tests of build/win32 one, started and ended by the fixture tests
 # wine_session_start and wine_session_end), and starts it when it is not
 # running; without one a run has a session of its own for its time. A
 # session left behind by an interrupted test run ends itself after ten idle

@@ -30,6 +30,8 @@ constexpr char kQuiet[] = "/dev/null";
 // and the repository.
 constexpr char kWineFolders[] = "BRINDLE_WINE_BIND";
 constexpr char kFolderSeparator = ':';
+constexpr char kOptionLead[] = "--";
+constexpr char kValueMark = '=';
 
 std::vector<char*> Argv(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -68,9 +70,13 @@ void ShowFoldersToWine(const std::vector<std::string>& arguments) {
   const char* earlier = std::getenv(kWineFolders);
   std::string folders = earlier ? earlier : "";
   for (const std::string& argument : arguments) {
-    const size_t slash = argument.rfind('/');
+    // A file named as an option's value, --module=FILE, counts too.
+    const std::string path = argument.rfind(kOptionLead, 0) == 0
+                                 ? argument.substr(argument.find(kValueMark) + 1)
+                                 : argument;
+    const size_t slash = path.rfind('/');
     if (slash == std::string::npos) continue;
-    const std::string folder = argument.substr(0, slash == 0 ? 1 : slash);
+    const std::string folder = path.substr(0, slash == 0 ? 1 : slash);
     if (IsFolder(folder)) folders += kFolderSeparator + folder;
   }
   setenv(kWineFolders, folders.c_str(), 1);

@@ -38,15 +38,18 @@ for form in "" --memory; do
   check "decode ${form:-by name}: the same BMP file" same_bmp $form
 done
 
-# Wine is shown the folders of the command's files, wherever they lie; here
-# one outside the working folder, /tmp and the repository.
+# Wine is shown the folders of the command's files, wherever they lie, the
+# module's too when an option's value names it; here two outside the working
+# folder, /tmp and the repository.
 outside=$(mktemp -d "${HOME:?}/brindle-route.XXXXXX")
-trap 'rm -rf "$outside"' EXIT
+module_outside=$(mktemp -d "${HOME:?}/brindle-route-module.XXXXXX")
+trap 'rm -rf "$outside" "$module_outside"' EXIT
 outside_decode() {
-  cp "$picture" "$outside/picture.ppm" &&
+  cp "$picture" "$outside/picture.ppm" && cp "$module" "$module_outside/brindle.spi" &&
     "$brindle" decode "$outside/picture.ppm" "$outside/native.bmp" &&
-    "$brindle" decode "$outside/picture.ppm" "$outside/module.bmp" --module "$module" &&
+    "$brindle" decode "$outside/picture.ppm" "$outside/module.bmp" \
+      --module="$module_outside/brindle.spi" &&
     cmp -s "$outside/native.bmp" "$outside/module.bmp"
 }
-check "decode in a folder of its own: the same BMP file" outside_decode
+check "decode and module in folders of their own: the same BMP file" outside_decode
 checks_done

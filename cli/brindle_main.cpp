@@ -22,7 +22,7 @@ int Run(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   PluginApi api = {};
-  if (!OpenPlugin(invocation.Module, arguments, api, problem)) {
+  if (!OpenPlugin(invocation, arguments, api, problem)) {
     std::cerr << kProgramName << ": cannot load the plug-in: " << problem << '\n';
     return kExitFailure;
   }

@@ -30,8 +30,6 @@ constexpr char kQuiet[] = "/dev/null";
 // and the repository.
 constexpr char kWineFolders[] = "BRINDLE_WINE_BIND";
 constexpr char kFolderSeparator = ':';
-constexpr char kOptionLead[] = "--";
-constexpr char kValueMark = '=';
 
 std::vector<char*> Argv(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -64,28 +62,26 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Adds the folders that hold the command's files, the picture, the bitmap
-// and the module, wherever they lie, to the folders Wine is shown.
-void ShowFoldersToWine(const std::vector<std::string>& arguments) {
+// Adds the folders that hold the command's files and the module to those
+// Wine is shown; scripts/wine.sh leaves out system folders, which Wine's
+// tree has of its own.
+void ShowFoldersToWine(const Invocation& invocation) {
   const char* earlier = std::getenv(kWineFolders);
   std::string folders = earlier ? earlier : "";
-  for (const std::string& argument : arguments) {
-    // A file named as an option's value, --module=FILE, counts too.
-    const std::string path = argument.rfind(kOptionLead, 0) == 0
-                                 ? argument.substr(argument.find(kValueMark) + 1)
-                                 : argument;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) continue;
-    const std::string folder = path.substr(0, slash == 0 ? 1 : slash);
+  std::vector<std::string> paths = invocation.Files;
+  paths.push_back(invocation.Module);
+  for (const std::string& path : paths) {
+    const std::string folder = DirectoryOf(path);
     if (IsFolder(folder)) folders += kFolderSeparator + folder;
   }
   setenv(kWineFolders, folders.c_str(), 1);
 }
 
 // Returns only when the other build cannot be started.
-void RunInModuleHost(const std::vector<std::string>& arguments, std::string& problem) {
+void RunInModuleHost(const Invocation& invocation, const std::vector<std::string>& arguments,
+                     std::string& problem) {
   const bool underWine = WineReady();
-  if (underWine) ShowFoldersToWine(arguments);
+  if (underWine) ShowFoldersToWine(invocation);
   std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
   if (!underWine) command = {kEmulator, kModuleHost};
   command.insert(command.end(), arguments.begin(), arguments.end());
@@ -96,10 +92,10 @@ void RunInModuleHost(const std::vector<std::string>& arguments, std::string& pro
 
 }  // namespace
 
-bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
+bool OpenPlugin(const Invocation& invocation, const std::vector<std::string>& arguments,
                 PluginApi& api, std::string& problem) {
-  if (!module.empty()) {
-    RunInModuleHost(arguments, problem);
+  if (!invocation.Module.empty()) {
+    RunInModuleHost(invocation, arguments, problem);
     return false;
   }
   return LoadPlugin(NativeLibraryPath(), api, problem);

@@ -3,7 +3,8 @@
 // our own PE loader, the Win32 build with Windows' loader.
 #include "plugin_route.h"
 
-bool OpenPlugin(const std::string& module, const std::vector<std::string>&, PluginApi& api,
+bool OpenPlugin(const Invocation& invocation, const std::vector<std::string>&, PluginApi& api,
                 std::string& problem) {
+  const std::string& module = invocation.Module;
   return LoadPlugin(module.empty() ? FileBesideProgram(kPluginFile) : module, api, problem);
 }

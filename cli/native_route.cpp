@@ -2,7 +2,7 @@
 // libbrindle.so alone. It takes no --module, so no module is named here.
 #include "plugin_route.h"
 
-bool OpenPlugin(const std::string&, const std::vector<std::string>&, PluginApi& api,
+bool OpenPlugin(const Invocation&, const std::vector<std::string>&, PluginApi& api,
                 std::string& problem) {
   return LoadPlugin(NativeLibraryPath(), api, problem);
 }

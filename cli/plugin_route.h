@@ -10,18 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "plugin_api.h"
 
-// Fills api with the given real Windows module, or with none the plug-in
-// this build drives by default. False, with a one-line reason in problem,
-// when that cannot be done. A build that cannot load the Windows module runs
-// the whole command, the given arguments, in the build that can, and returns
-// only if that cannot be started.
-bool OpenPlugin(const std::string& module, const std::vector<std::string>& arguments,
+// Fills api with the real Windows module the invocation names, or with none
+// the plug-in this build drives by default. False, with a one-line reason in
+// problem, when that cannot be done. A build that cannot load the Windows
+// module runs the whole command, the given arguments, in the build that
+// can, and returns only if that cannot be started.
+bool OpenPlugin(const Invocation& invocation, const std::vector<std::string>& arguments,
                 PluginApi& api, std::string& problem);
 
 // The path of a file in the directory that holds this program.
 std::string FileBesideProgram(const std::string& fileName);
+
+// The directory part of a path: "." where it has none, "" for one in the root.
+std::string DirectoryOf(const std::string& path);
 
 // Where a native build of this program finds libbrindle.so: beside it, as in
 // the build tree, or else in the library folder of the prefix it is

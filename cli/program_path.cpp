@@ -33,12 +33,12 @@ std::string OwnPath() {
 }
 #endif
 
+}  // namespace
+
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.find_last_of(kSeparators);
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string FileBesideProgram(const std::string& fileName) {
   return DirectoryOf(OwnPath()) + "/" + fileName;

@@ -41,8 +41,8 @@ done
 # Wine is shown the folders of the command's files, wherever they lie, the
 # module's too when an option's value names it; here two outside the working
 # folder, /tmp and the repository.
-outside=$(mktemp -d "${HOME:?}/brindle-route.XXXXXX")
-module_outside=$(mktemp -d "${HOME:?}/brindle-route-module.XXXXXX")
+outside=$(mktemp -d "${HOME:?}/brindle-route.XXXXXX") || exit 1
+module_outside=$(mktemp -d "${HOME:?}/brindle-route-module.XXXXXX") || exit 1
 trap 'rm -rf "$outside" "$module_outside"' EXIT
 outside_decode() {
   cp "$picture" "$outside/picture.ppm" && cp "$module" "$module_outside/brindle.spi" &&

@@ -23,26 +23,37 @@ rm -rf "$build/seeds"
 "$build/tests/fuzz/brindle_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/crashes"
 
-fuzz() {  # a target: its line, or the end of its log where it crashed
-  local target=$1 corpus=$build/corpus/$1 log=$build/$1.log
-  mkdir -p "$corpus"
-  if ! "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -dict=tests/fuzz/ppm.dict \
-    -artifact_prefix="$build/crashes/$target-" "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "fuzz_$target: crashed, input in $build/crashes/" >&2
-    return 1
-  fi
-  sed -n "s/^Done \([0-9]*\) runs in \([0-9]*\) second.*/fuzz_$target: \1 runs in \2 s, 0 crashes/p" "$log"
+fuzz() {  # a target, in its own process; its output in its log
+  local target=$1
+  mkdir -p "$build/corpus/$target"
+  exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -dict=tests/fuzz/ppm.dict \
+    -artifact_prefix="$build/crashes/$target-" "$build/corpus/$target" "$build/seeds/$target" \
+    >"$build/$target.log" 2>&1
 }
 
-# A target a core: each still runs its whole time, in a fraction of the wall clock.
+# A target a core, side by side, each for its whole time; the results in the
+# targets' order. The fuzzers end with the script.
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+trap 'exit 143' TERM INT
 cores=$(nproc)
 for ((first = 0; first < ${#targets[@]}; first += cores)); do
-  pids=() crashed=0
-  for target in "${targets[@]:first:cores}"; do
+  batch=("${targets[@]:first:cores}")
+  pids=()
+  for target in "${batch[@]}"; do
     fuzz "$target" &
     pids+=($!)
   done
-  for pid in "${pids[@]}"; do wait "$pid" || crashed=1; done
+  crashed=0
+  for i in "${!batch[@]}"; do
+    log=$build/${batch[i]}.log
+    if wait "${pids[i]}"; then
+      sed -n "s/^Done \([0-9]*\) runs in \([0-9]*\) second.*/fuzz_${batch[i]}: \1 runs in \2 s, 0 crashes/p" "$log"
+    else
+      tail -n 40 "$log"
+      echo "fuzz_${batch[i]}: crashed, input in $build/crashes/" >&2
+      crashed=1
+    fi
+  done
   ((crashed == 0)) || exit 1
 done

@@ -80,10 +80,12 @@ void WriteGoals(std::ostream& out) {
   for (const SpeedGoal& goal : kSpeedGoals) {
     char limit[64];
     std::snprintf(limit, sizeof limit, "≤ %.2f × %s", goal.Limit, FloorName(goal.Input));
-    out << "| " << goal.Pictures << " | " << goal.Loops << " | "
-        << (goal.Input == GoalInput::kMemory ? "memory" : "file") << " | " << limit << " |\n";
+    const bool memory = goal.Input == GoalInput::kMemory;
+    const char* row = memory ? "| memory | " : "| file | ";
+    out << "| " << goal.Pictures << " | " << goal.Loops << " " << row << limit << " |\n";
+    // The peak is judged wherever the file input's speed is.
+    if (!memory)
+      out << "| " << goal.Pictures << " | " << goal.Loops << " " << row << kPeakGoal << " |\n";
   }
-  out << "| every picture | AVX2, SSSE3, SSE2 | memory | " << kFasterGoal << " |\n"
-      << "| maximum 255, 1920x1080 and larger | the plug-in's choice | file | " << kPeakGoal
-      << " |\n";
+  out << "| every picture | AVX2, SSSE3, SSE2 | memory | " << kFasterGoal << " |\n";
 }

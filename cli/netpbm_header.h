@@ -12,8 +12,8 @@
 // plug-in takes, and enough for all but contrived Netpbm headers.
 constexpr size_t kDiagnosisReach = size_t{1} << 20;
 
-// Netpbm's magic numbers ("P6", "PF") and its line ends beside the plug-in's
-// own, LF.
+// The size of Netpbm's magic numbers ("P6", "PF"), and the line-end bytes
+// its headers may hold.
 constexpr size_t kNetpbmMagicSize = 2;
 constexpr BYTE kLineFeed = '\n';
 constexpr BYTE kCarriageReturn = '\r';

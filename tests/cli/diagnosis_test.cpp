@@ -33,6 +33,10 @@ std::string Ppm(const std::string& header, size_t pixelBytes = kPixelBytes) {
 
 const std::string kPlainHeader = "P6\n29 24\n255\n";
 
+// Every place a CR can stand in a header gets the same cause.
+constexpr char kCrLineEnds[] =
+    "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end";
+
 struct Case {
   const char* Name;
   std::string File;
@@ -43,18 +47,12 @@ struct Case {
 
 const Case kCases[] = {
     // Binary PPM in a layout the plug-in does not take: the first rule it breaks.
-    {"crlf.ppm", Ppm("P6\r\n29 24\r\n255\r"),
-     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
+    {"crlf.ppm", Ppm("P6\r\n29 24\r\n255\r"), kCrLineEnds, kRewrite, Ppm(kPlainHeader)},
+    {"crlf_after_comment.ppm", Ppm("P6\n# made on Windows\r\n29 24\n255\n"), kCrLineEnds, kRewrite,
      Ppm(kPlainHeader)},
-    {"crlf_after_comment.ppm", Ppm("P6\n# made on Windows\r\n29 24\n255\n"),
-     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
+    {"cr_with_comment.ppm", Ppm("P6\r# comment\r29 24\r255\r"), kCrLineEnds, kRewrite,
      Ppm(kPlainHeader)},
-    {"cr_with_comment.ppm", Ppm("P6\r# comment\r29 24\r255\r"),
-     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
-     Ppm(kPlainHeader)},
-    {"crlf_after_size.ppm", Ppm("P6\n29 24\r\n255\n"),
-     "a binary PPM with CR LF or CR line ends; the plug-in takes LF alone as a line end", kRewrite,
-     Ppm(kPlainHeader)},
+    {"crlf_after_size.ppm", Ppm("P6\n29 24\r\n255\n"), kCrLineEnds, kRewrite, Ppm(kPlainHeader)},
     {"tab_after_p6.ppm", Ppm("P6\t\n29 24\n255\n"),
      "a binary PPM with a tab or other control byte within a header line (0x09 at offset 2); "
      "every byte below 0x20 ends a line for the plug-in",

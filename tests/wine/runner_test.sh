@@ -11,7 +11,7 @@ rm -rf "$work"
 mkdir -p "$work"
 # A folder of its own, outside /tmp and the repository, so the session binds
 # it by itself.
-own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX")
+own=$(mktemp -d "${HOME:?}/brindle-runner-test.XXXXXX") || exit 1
 trap 'rm -rf "$own"' EXIT
 trap 'exit 1' TERM INT
 

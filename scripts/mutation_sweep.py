@@ -183,33 +183,36 @@ def operand_start(masked, end):
 # ---- the operators ----
 
 
-def replaced(line, start, end, text):
-    return line[:start] + text + line[end:]
+@dataclass
+class Edit:
+    operator: str
+    at: int  # 0-based column
+    before: str
+    after: str
+    line: str  # the line with the edit made
 
 
-def comparison_mutants(line, masked):
+def replacing(operator, line, start, end, new):
+    return Edit(operator, start, line[start:end].strip(), new, line[:start] + new + line[end:])
+
+
+def comparison_edits(line, masked):
     for match in COMPARISON.finditer(masked):
-        op = match.group(1)
-        at = match.start(1)
-        yield "comparison flipped", at, op, FLIPPED[op], replaced(line, *match.span(1), FLIPPED[op])
+        op, (start, end) = match.group(1), match.span(1)
+        yield replacing("comparison flipped", line, start, end, FLIPPED[op])
         if op in MOVED:
-            yield "bound moved by one", at, op, MOVED[op], replaced(line, *match.span(1), MOVED[op])
+            yield replacing("bound moved by one", line, start, end, MOVED[op])
 
 
-def operand_mutants(line, masked):
+def operand_edits(line, masked):
+    """One operand of && or || dropped, with the operator."""
     for match in LOGICAL.finditer(masked):
         end = operand_end(masked, match.end())
         if end > match.end():
-            dropped = line[match.start() : end]
-            yield "check dropped", match.start() + 1, dropped.strip(), "", replaced(
-                line, match.start(), end, ""
-            )
+            yield replacing("check dropped", line, match.start(1), end, "")
         start = operand_start(masked, match.start())
-        if 0 <= start < match.start() and masked[start:match.start()].strip():
-            dropped = line[start : match.end()]
-            yield "check dropped", start, dropped.strip(), "", replaced(
-                line, start, match.end(), ""
-            )
+        if 0 <= start < match.start() and masked[start : match.start()].strip():
+            yield replacing("check dropped", line, start, match.end(), "")
 
 
 def changed_constant(literal):
@@ -224,112 +227,99 @@ def changed_constant(literal):
     return literal[:2] + (new_digits.upper() if digits.upper() == digits else new_digits)
 
 
-def constant_mutants(line, masked):
+def constant_edits(line, masked):
     for match in INTEGER.finditer(masked):
         literal = match.group(1)
         if len(literal) > 1 and literal[0] == "0" and literal[1] not in "xX":
-            continue  # octal: none in this code, and not worth reading
-        new = changed_constant(literal)
-        yield "constant changed", match.start(1), literal, new, replaced(line, *match.span(1), new)
+            continue  # octal: none in this code
+        yield replacing("constant changed", line, *match.span(1), changed_constant(literal))
     for match in TRUTH.finditer(masked):
         new = "false" if match.group(1) == "true" else "true"
-        yield "constant changed", match.start(1), match.group(1), new, replaced(
-            line, *match.span(1), new
-        )
+        yield replacing("constant changed", line, *match.span(1), new)
 
 
-def argument_mutants(line, masked):
+def argument_edits(line, masked):
+    """The first two arguments of a call, where it has two and they differ."""
     for match in CALL.finditer(masked):
-        name = match.group(1)
-        if name in KEYWORDS:
+        if match.group(1) in KEYWORDS:
             continue
         before = QUALIFIERS.sub("", masked[: match.start()])
         if DECLARED_NAME.search(before) and not before.rstrip().endswith(("return", "else")):
             continue  # a declaration's parameters, or an object's construction
+        if not before and not line[:1].isspace():
+            continue  # a constructor's definition
         open_at = match.end() - 1
         close_at = closing(masked, open_at, "(", ")")
-        if close_at < 0:
-            continue
-        commas = top_level_commas(masked, open_at + 1, close_at)
+        commas = top_level_commas(masked, open_at + 1, close_at) if close_at > 0 else []
         if not commas:
             continue
-        second_end = commas[1] if len(commas) > 1 else close_at
-        first = line[open_at + 1 : commas[0]]
-        second = line[commas[0] + 1 : second_end]
-        if first.strip() == second.strip():
-            continue
-        swapped = " " * (len(first) - len(first.lstrip())) + second.strip()
-        swapped += ", " + first.strip()
-        yield (
-            "arguments swapped",
-            open_at + 1,
-            f"{first.strip()}, {second.strip()}",
-            swapped.strip(),
-            replaced(line, open_at + 1, second_end, swapped),
-        )
+        start, end = open_at + 1, commas[1] if len(commas) > 1 else close_at
+        first, second = line[start : commas[0]].strip(), line[commas[0] + 1 : end].strip()
+        if first != second:
+            indent = line[start : commas[0]][: -len(line[start : commas[0]].lstrip()) or None]
+            yield replacing("arguments swapped", line, start, end, f"{indent}{second}, {first}")
 
 
-LINE_OPERATORS = (comparison_mutants, operand_mutants, constant_mutants, argument_mutants)
+LINE_OPERATORS = (comparison_edits, operand_edits, constant_edits, argument_edits)
 
 
-def statement_end(masked_lines_, first):
-    """The last line of the statement that begins on line first: the one
-    where its parentheses close and a ; ends it; -1 if it holds a brace."""
+def statement_end(masked, first):
+    """The last line of the statement that begins on line first: where its
+    parentheses close and a ; ends it; -1 if it holds a brace."""
     depth = 0
-    for i in range(first, len(masked_lines_)):
-        text = masked_lines_[i]
-        if "{" in text or "}" in text:
+    for i in range(first, len(masked)):
+        if "{" in masked[i] or "}" in masked[i]:
             return -1
-        depth += text.count("(") - text.count(")")
-        if depth == 0 and text.rstrip().endswith(";"):
+        depth += masked[i].count("(") - masked[i].count(")")
+        if depth == 0 and masked[i].rstrip().endswith(";"):
             return i
     return -1
 
 
-def previous_code(masked, index):
-    for i in range(index - 1, -1, -1):
-        if masked[i].strip():
-            return masked[i].strip()
-    return ";"
+def block_end(masked, first):
+    """The line of the } alone that closes the block opened on line first,
+    or -1."""
+    depth = 0
+    for i in range(first, len(masked)):
+        depth += masked[i].count("{") - masked[i].count("}")
+        if depth == 0:
+            return i if masked[i].strip() == "}" else -1
+    return -1
 
 
-def next_code(masked, index):
-    for i in range(index + 1, len(masked)):
-        if masked[i].strip():
-            return masked[i].strip()
+def next_code(masked, index, step):
+    """The code on the nearest line before (step -1) or after (1) index."""
+    index += step
+    while 0 <= index < len(masked):
+        if masked[index].strip():
+            return masked[index].strip()
+        index += step
     return ""
 
 
 def dropped_statements(path, lines, masked):
-    """A call made as a statement of its own, and an if with its body, dropped
-    whole; the lines stay, empty."""
+    """A call made as a statement of its own, and an if with its body (no
+    else), dropped whole; the lines stay, empty."""
     for index, text in enumerate(masked):
         stripped = text.strip()
-        if not is_code(text) or not STATEMENT_BEFORE.search(previous_code(masked, index)):
+        if not is_code(text) or not STATEMENT_BEFORE.search(next_code(masked, index, -1) or ";"):
             continue
         call = CALL_STATEMENT.match(stripped)
+        if call and re.split(r"\W", stripped)[0] in KEYWORDS:
+            continue
         check = stripped.startswith("if (")
-        if call and stripped.split("(")[0].split("::")[-1] in KEYWORDS:
-            continue
-        if not (call or check):
-            continue
         if check and stripped.endswith("{"):
-            last = index + 1
-            depth = text.count("{") - text.count("}")
-            while last < len(masked) and depth > 0:
-                depth += masked[last].count("{") - masked[last].count("}")
-                last += 1
-            last -= 1
-            if depth != 0 or masked[last].strip() != "}":
-                continue
-        else:
+            last = block_end(masked, index)
+        elif call or check:
             last = statement_end(masked, index)
-        if last < 0 or next_code(masked, last).startswith("else"):
+        else:
             continue
-        operator = "check dropped" if check else "call dropped"
-        edited = {i: "" for i in range(index, last + 1)}
+        if last < 0 or next_code(masked, last, 1).startswith("else"):
+            continue
         shown = lines[index].strip() + (" ..." if last > index else "")
         column = len(text) - len(text.lstrip()) + 1
+        operator = "check dropped" if check else "call dropped"
+        edited = {i: "" for i in range(index, last + 1)}
         yield Mutant(path, index + 1, column, operator, shown, "", edited)
 
 
@@ -342,9 +332,11 @@ def mutants_of(path):
         if not is_code(mask):
             continue
         for operator in LINE_OPERATORS:
-            for name, at, before, after, new_line in operator(line, mask):
-                edit = {index: new_line}
-                found.append(Mutant(path, index + 1, at + 1, name, before, after, edit))
+            for edit in operator(line, mask):
+                found.append(
+                    Mutant(path, index + 1, edit.at + 1, edit.operator, edit.before, edit.after,
+                           {index: edit.line})
+                )
     found.extend(dropped_statements(path, lines, masked))
     found.sort(key=lambda m: (m.line, m.column))  # stable: then in operator order
     return found

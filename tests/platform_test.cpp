@@ -60,12 +60,22 @@ TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+// Over a 2 GiB block the sanitizers' allocators take seconds
+// (AddressSanitizer) to a minute (ThreadSanitizer, which zero-fills it);
+// the plain build checks the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
 // Zero-filled, the largest block takes no memory until it is touched.
 TEST_F(PlatformMemory, PlacesBlocksUpToTheLargestA32BitProcessCouldHold) {
+  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x80000000}), nullptr);
+  if (kSanitizedAllocator) GTEST_SKIP() << "a 2 GiB block takes too long here";
   const HGLOBAL largest = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x7FFFFFFF});
   EXPECT_NE(largest, nullptr);
   GlobalFree(largest);
-  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x80000000}), nullptr);
 }
 
 using PlatformFiles = ReleasesEverything;

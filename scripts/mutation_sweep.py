@@ -13,7 +13,7 @@ two runs over the same sources plant the same faults in the same order:
 a comparison flipped, a bound moved by one, a call or check dropped, a
 constant changed, two arguments swapped.
 
-Each fault is built and tested in a scratch copy of the working tree under
+Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the native tests (the native test preset's, the suite that runs
 in seconds) must catch each other one. A fault they miss in the plug-in's
@@ -46,7 +46,7 @@ SLOW_TEST_SECONDS = 1.0
 QUICK_TREE = "build-sweep"
 COST_DATA = "Testing/Temporary/CTestCostData.txt"
 
-# The scratch copy's own presets: the quick native tree (the hidden
+# The scratch clone's own presets: the quick native tree (the hidden
 # native-alone preset) and its tests as the native test preset runs them.
 SWEEP_PRESETS = {
     "version": 6,
@@ -385,19 +385,25 @@ def changed_lines(base):
     return dict(sorted(changed.items()))
 
 
-# ---- building and testing in the scratch copy ----
+# ---- building and testing in the scratch clone ----
 
 
 class Scratch:
     def __init__(self):
+        """A clone of HEAD with the working tree's changes on top, since the
+        module's checks build the release from a git tree's files."""
         self.path = Path(tempfile.mkdtemp(prefix="brindle-sweep-"))
-        files = git("ls-files", "--cached", "--others", "--exclude-standard", "-z").split("\0")
-        for name in filter(None, files):
-            source = ROOT / name
-            if source.is_file():
-                target = self.path / name
+        git("clone", "--quiet", "--shared", "--no-checkout", str(ROOT), str(self.path))
+        git("checkout", "--quiet", git("rev-parse", "HEAD").strip(), cwd=self.path)
+        changed = git("diff", "--name-only", "--no-renames", "-z", "HEAD").split("\0")
+        changed += git("ls-files", "--others", "--exclude-standard", "-z").split("\0")
+        for name in filter(None, changed):
+            target = self.path / name
+            if (ROOT / name).is_file():
                 target.parent.mkdir(parents=True, exist_ok=True)
-                shutil.copy2(source, target)
+                shutil.copy2(ROOT / name, target)
+            else:
+                target.unlink(missing_ok=True)
         (self.path / "CMakeUserPresets.json").write_text(json.dumps(SWEEP_PRESETS, indent=2))
         self.slow_tests = None  # a ctest regular expression, once the baseline ran
         self.module_tree_ready = None  # unknown until the first module check
@@ -484,7 +490,7 @@ def sweep(mutants):
     counts = {"not built": 0, "caught by the native tests": 0, "caught by the module's checks": 0}
     survivors = []
     try:
-        print(f"scratch copy: {scratch.path}", flush=True)
+        print(f"scratch clone: {scratch.path}", flush=True)
         if not scratch.baseline():
             sys.exit("mutation_sweep: the native tests fail without a fault; mend that first")
         for number, mutant in enumerate(mutants, 1):

@@ -45,6 +45,7 @@ TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
 SLOW_TEST_SECONDS = 1.0
 QUICK_TREE = "build-sweep"
 COST_DATA = "Testing/Temporary/CTestCostData.txt"
+COST_LINE = re.compile(r"^(\S+) \d+ (\S+)$", re.MULTILINE)  # a test, its runs, its seconds
 
 # The scratch clone's own presets: the quick native tree (the hidden
 # native-alone preset) and its tests as the native test preset runs them.
@@ -429,9 +430,9 @@ class Scratch:
             return False
         costs = (self.path / QUICK_TREE / COST_DATA).read_text().split("\n---")[0]
         slow = [
-            re.escape(name)
-            for name, _, seconds in (line.split() for line in costs.splitlines() if line)
-            if float(seconds) >= SLOW_TEST_SECONDS
+            re.escape(test.group(1))
+            for test in COST_LINE.finditer(costs)
+            if float(test.group(2)) >= SLOW_TEST_SECONDS
         ]
         self.slow_tests = "^(" + "|".join(slow) + ")$" if slow else None
         return True

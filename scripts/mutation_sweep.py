@@ -45,6 +45,7 @@ TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
 SLOW_TEST_SECONDS = 1.0
 QUICK_TREE = "build-sweep"
 COST_DATA = "Testing/Temporary/CTestCostData.txt"
+FAILED_TESTS = "Testing/Temporary/LastTestsFailed.log"
 COST_LINE = re.compile(r"^(\S+) \d+ (\S+)$", re.MULTILINE)  # a test, its runs, its seconds
 
 # The scratch clone's own presets: the quick native tree (the hidden
@@ -455,10 +456,14 @@ class Scratch:
     def prepare_module_tree(self):
         """Builds the full tree once; its checks must pass before any fault."""
         if self.module_tree_ready is None:
-            print("  (building the module's trees and checking them once, unchanged)", flush=True)
-            self.module_tree_ready = self.run("cmake", "--preset", "native") and self.module_checks()
-            if not self.module_tree_ready:
-                print("  the module's checks fail without a fault: survivors stay unchecked there")
+            print("  (making the module's trees and checking them, without a fault)", flush=True)
+            ready = self.run("cmake", "--preset", "native") and self.module_checks()
+            if not ready:
+                failed = self.path / "build" / FAILED_TESTS
+                names = failed.read_text().split() if failed.exists() else ["the build"]
+                print(f"  the module's checks fail without a fault ({' '.join(names)}):"
+                      " survivors go unchecked there")
+            self.module_tree_ready = ready
         return self.module_tree_ready
 
     def planted(self, mutant):
@@ -501,11 +506,17 @@ def sweep(mutants):
                     verdict = "not built"
                 elif not scratch.quick_tests():
                     verdict = "caught by the native tests"
-                elif mutant.path.startswith(PLUGIN_FOLDERS) and scratch.prepare_module_tree():
-                    checked = scratch.module_checks()
-                    verdict = "survived" if checked else "caught by the module's checks"
                 else:
                     verdict = "survived"
+            # The module's trees are made and checked without the fault first.
+            if (
+                verdict == "survived"
+                and mutant.path.startswith(PLUGIN_FOLDERS)
+                and scratch.prepare_module_tree()
+            ):
+                with scratch.planted(mutant):
+                    if not scratch.module_checks():
+                        verdict = "caught by the module's checks"
             seconds = time.monotonic() - started
             print(
                 f"[{number}/{len(mutants)}] {mutant.describe()}: {verdict} ({seconds:.0f} s)",

@@ -59,6 +59,7 @@ SWEEP_PRESETS = {
     "testPresets": [{"name": "sweep", "inherits": "native", "configurePreset": "sweep"}],
 }
 
+SYMMETRIC_WORDS = {"add", "adds", "and", "avg", "max", "min", "mul", "mulhi", "mullo", "or", "xor"}
 KEYWORDS = {
     "alignas", "alignof", "asm", "case", "catch", "decltype", "defined", "delete", "do", "else",
     "for", "if", "new", "noexcept", "operator", "return", "sizeof", "static_assert", "switch",
@@ -240,10 +241,19 @@ def constant_edits(line, masked):
         yield replacing("constant changed", line, *match.span(1), new)
 
 
+def symmetric(name):
+    """Whether the function's name says its first two arguments may trade
+    places: min, max, a sum, a product, and, or, xor (std::min, MulHigh,
+    _mm_and_si128)."""
+    words = re.findall(r"[A-Z]?[a-z]+", name)
+    return any(word.lower() in SYMMETRIC_WORDS for word in words[:2])
+
+
 def argument_edits(line, masked):
-    """The first two arguments of a call, where it has two and they differ."""
+    """The first two arguments of a call, where it has two, they differ and
+    the function is no symmetric one."""
     for match in CALL.finditer(masked):
-        if match.group(1) in KEYWORDS:
+        if match.group(1) in KEYWORDS or symmetric(match.group(1)):
             continue
         before = QUALIFIERS.sub("", masked[: match.start()])
         if DECLARED_NAME.search(before) and not before.rstrip().endswith(("return", "else")):
@@ -470,6 +480,12 @@ class Scratch:
         return Planted(self.path / mutant.path, mutant.lines)
 
     def remove(self):
+        # A run stopped during the module's checks can leave their Wine
+        # session (tests/wine/CMakeLists.txt) holding on; it ends here.
+        session = self.path / "build/win32/wine-session"
+        if session.is_dir():
+            environment = dict(os.environ, BRINDLE_WINE_SESSION=str(session))
+            subprocess.run(["bash", "scripts/wine.sh", "stop"], cwd=self.path, env=environment)
         shutil.rmtree(self.path, ignore_errors=True)
 
 

@@ -38,8 +38,8 @@ constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
 constexpr size_t kBitmapHeaderSize = 40;
 constexpr size_t kBitmapHeaderBlockSize = 44;
 
-// The header's rules in the order the reader tests them. brindle names the
-// first one a refused header breaks, in words for a person.
+// The header's rules in the order the reader tests them; brindle explains a
+// refusal from the first one broken.
 enum class HeaderRule {
   None,               // the header is accepted
   Magic,              // "P6" and a line feed
@@ -52,9 +52,8 @@ enum class HeaderRule {
 
 // A header line as the reader took it: it begins Start bytes into the input
 // (0 for a line the reader did not come to), and the reader kept Length
-// bytes of it. Cut: the reader kept the most it keeps before the line's
-// end, and read the rest, with the control byte that ends it, as the next
-// line.
+// bytes of it. Cut: the reader stopped at the most it keeps, before the
+// line's control byte, and read what follows as the next line.
 struct HeaderLine {
   size_t Start;
   int32_t Length;
@@ -90,7 +89,7 @@ class TPPMFile {
   DWORD ImageSize = 0;
   HGLOBAL hBits = nullptr;
   HGLOBAL hInfo = nullptr;
-  // The lines the reader came to: what brindle shows of a refusal.
+  // The lines the reader came to, from which brindle explains a refusal.
   HeaderLine CommentLine = {};
   HeaderLine SizeLine = {};
   HeaderLine MaximumLine = {};

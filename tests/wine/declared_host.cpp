@@ -86,6 +86,26 @@ int PASCAL Progress(int, int, long) {
   return 0;
 }
 
+// Calls an export directly, as the host's compiler emits the call, and
+// fails when the callee removed from the stack more or fewer bytes than its
+// arguments: the stack pointer, which the compiler takes to be the same
+// before and after such a call, is read on both sides. (A host built with
+// a frame pointer, as this one is, would otherwise go on unharmed.)
+template <typename... Arguments, typename... Values>
+int Call(const std::string& label, const char* name, int(PASCAL* function)(Arguments...),
+         Values... values) {
+  uintptr_t before = 0;
+  uintptr_t after = 0;
+  asm volatile("movl %%esp, %0" : "=r"(before));
+  const int result = function(values...);
+  asm volatile("movl %%esp, %0" : "=r"(after));
+  if (after != before) {
+    Fail(label, std::string(name) + " moved the stack by " +
+                    std::to_string(static_cast<long>(after - before)) + " bytes");
+  }
+  return result;
+}
+
 template <typename Function>
 bool Find(HMODULE module, const char* name, Function& function) {
   function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
@@ -139,14 +159,16 @@ class Host {
  private:
   std::string Probe(std::vector<char>& head) {
     char* name = &Path_[0];
-    const int byAddress = Plugin_.IsSupported(name, reinterpret_cast<DWORD>(head.data()));
+    const int byAddress = Call(Label_, "IsSupported", Plugin_.IsSupported, name,
+                               reinterpret_cast<DWORD>(head.data()));
     const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       Fail(Label_, "the host cannot open the file");
       return "";
     }
-    const int byHandle = Plugin_.IsSupported(name, reinterpret_cast<DWORD>(file));
+    const int byHandle =
+        Call(Label_, "IsSupported", Plugin_.IsSupported, name, reinterpret_cast<DWORD>(file));
     const DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
     CloseHandle(file);
     return ProbeAnswer(byAddress, byHandle, position);
@@ -157,7 +179,8 @@ class Host {
     BYTE host[sizeof(PictureInfo) + kAfterRecord];
     std::memset(host, kPoison, sizeof host);
     PictureInfo* record = reinterpret_cast<PictureInfo*>(host);
-    const int result = Plugin_.GetPictureInfo(source, offsetOrSize, flags, record);
+    const int result =
+        Call(Label_, "GetPictureInfo", Plugin_.GetPictureInfo, source, offsetOrSize, flags, record);
     const size_t keptFrom = result == 0 ? sizeof(PictureInfo) : 0;
     for (size_t i = keptFrom; i < sizeof host; ++i) {
       if (host[i] != kPoison) {
@@ -180,8 +203,8 @@ class Host {
     HANDLE info = kHostHandle;
     HANDLE bits = kHostHandle;
     progressCalls = 0;
-    const int result =
-        Plugin_.GetPicture(source, offsetOrSize, flags, &info, &bits, Progress, kHostData);
+    const int result = Call(Label_, "GetPicture", Plugin_.GetPicture, source, offsetOrSize, flags,
+                            &info, &bits, &Progress, kHostData);
     if (progressCalls != 0) Fail(Label_, what + "the progress callback was called");
     if (result != 0) {
       if (info != kHostHandle || bits != kHostHandle) {
@@ -240,7 +263,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   _setmode(_fileno(stdout), _O_BINARY);  // line ends as the native build's
-  std::printf("%s\n", PluginListing(plugin.GetPluginInfo).c_str());
+  const auto getPluginInfo = [&plugin](int number, LPSTR buffer, int bufferLength) {
+    return Call("plug-in", "GetPluginInfo", plugin.GetPluginInfo, number, buffer, bufferLength);
+  };
+  std::printf("%s\n", PluginListing(getPluginInfo).c_str());
   for (const PictureFile& picture : pictures) {
     std::printf("%s\n", Host(plugin, picture).Answers().c_str());
   }

@@ -2,8 +2,9 @@
 // own declarations of the exports and the picture-information record (below),
 // not from plugin/brindle.h or a harness of ours. It loads brindle.spi with
 // LoadLibraryA and finds the exports with GetProcAddress; its compiler calls
-// them through PASCAL (stdcall) pointers, so a wrong stack cleanup or
-// argument count breaks this program itself. For each picture it reads the
+// them through PASCAL (stdcall) pointers, and the stack pointer read around
+// each call shows a callee that removes another count of argument bytes
+// than the host pushed. For each picture it reads the
 // file itself, asks the probe with a 2 KiB buffer and with a file handle of
 // its own, measures and decodes from memory and from the file, and prints one
 // line of answers (host_answers.h), which must equal the native build's. It
@@ -56,6 +57,10 @@ typedef int(PASCAL* GetPictureInfoFunction)(LPSTR source, long offsetOrSize, uns
 typedef int(PASCAL* GetPictureFunction)(LPSTR source, long offsetOrSize, unsigned int flags,
                                         HANDLE* info, HANDLE* bits, ProgressCallback progress,
                                         long data);
+
+// The input kinds of flags.
+constexpr unsigned int kFileInput = 0;
+constexpr unsigned int kMemoryInput = 1;
 
 // ---- this host ----
 
@@ -176,14 +181,14 @@ class Host {
 
   std::string Info(const char* input, char* source, long offsetOrSize, unsigned int flags) {
     const std::string what = std::string("info ") + input + ": ";
-    BYTE host[sizeof(PictureInfo) + kAfterRecord];
-    std::memset(host, kPoison, sizeof host);
-    PictureInfo* record = reinterpret_cast<PictureInfo*>(host);
+    BYTE kept[sizeof(PictureInfo) + kAfterRecord];
+    std::memset(kept, kPoison, sizeof kept);
+    PictureInfo* record = reinterpret_cast<PictureInfo*>(kept);
     const int result =
         Call(Label_, "GetPictureInfo", Plugin_.GetPictureInfo, source, offsetOrSize, flags, record);
     const size_t keptFrom = result == 0 ? sizeof(PictureInfo) : 0;
-    for (size_t i = keptFrom; i < sizeof host; ++i) {
-      if (host[i] != kPoison) {
+    for (size_t i = keptFrom; i < sizeof kept; ++i) {
+      if (kept[i] != kPoison) {
         Fail(Label_,
              what + (result == 0 ? "written past the record, at byte " : "a failure wrote byte ") +
                  std::to_string(i));
@@ -231,8 +236,10 @@ class Host {
     }
     const std::vector<BYTE> copy(bytes, bytes + size);
     SetLastError(ERROR_INVALID_DATA);
-    if (LocalUnlock(block) || GetLastError() != NO_ERROR) {
+    if (LocalUnlock(block)) {
       Fail(Label_, what + ": still locked after the host's one unlock");
+    } else if (GetLastError() != NO_ERROR) {
+      Fail(Label_, what + ": LocalUnlock failed, error " + std::to_string(GetLastError()));
     }
     if (LocalFree(block) != nullptr) Fail(Label_, what + ": LocalFree refused it");
     return copy;

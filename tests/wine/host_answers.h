@@ -5,7 +5,6 @@
 // library's. Knows nothing of the plug-in's own declarations.
 #pragma once
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,8 +17,6 @@
 // probe, and of the ones it gives GetPluginInfo.
 constexpr size_t kHostHeadBytes = 2048;
 constexpr int kHostTextBytes = 256;
-constexpr unsigned kFileInput = 0;
-constexpr unsigned kMemoryInput = 1;
 
 struct PictureFile {
   std::string Label;

@@ -77,7 +77,6 @@ struct InfoRecord {
     EXPECT_TRUE(HostBytes(sizeof Record, sizeof *this)) << "written past the record";
   }
 
-  // Whether the bytes from..to of the record and after it are the host's.
   bool HostBytes(size_t from, size_t to) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(this);
     for (size_t i = from; i < to; ++i) {

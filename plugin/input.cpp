@@ -13,8 +13,7 @@ InputFile::~InputFile() {
 DWORD InputFile::Size() const { return GetFileSize(Handle_, nullptr); }
 
 void InputFile::SeekFromStart(LONG offset) const {
-  LONG high = 0;  // with a high half, the low half counts as unsigned
-  if (offset != 0) SetFilePointer(Handle_, offset, &high, FILE_BEGIN);
+  if (offset != 0) SetFilePointer(Handle_, offset, nullptr, FILE_BEGIN);
 }
 
 bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {

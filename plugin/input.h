@@ -17,10 +17,8 @@ class InputFile {
 
   bool IsOpen() const { return Handle_ != INVALID_HANDLE_VALUE; }
   DWORD Size() const;
-  // Moves to offset bytes from the start unless it is 0. A host's long holds
-  // an offset's low 32 bits, so one of 2 GiB and more arrives negative: the
-  // offset is read as unsigned. Where the position cannot be set the file
-  // stays at its start.
+  // Moves to offset bytes from the start unless it is 0; where the position
+  // cannot be set the file stays at its start.
   void SeekFromStart(LONG offset) const;
   bool Read(BYTE* into, DWORD count, DWORD* read) const;
 

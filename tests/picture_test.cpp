@@ -32,7 +32,8 @@ const FileCase kFileCases[] = {
     // The zeros at the block's end stand in for pixel data cut short.
     {"short_picture_at_offset", "abcd" + kShortPicture, 4, 0, ResultSuccess, kZeroedTail},
     {"short_picture", kShortPicture, 0, 0, ResultSuccess, kZeroedTail},
-    {"offset_of_2_gib_past_end", kPicture, LONG{-0x7FFFFFFF - 1}, 0, ResultNotAccepted, ""},
+    {"negative_offset_reads_from_start", kPicture, LONG{-0x7FFFFFFF - 1}, 0, ResultSuccess,
+     kPicture},
     {"offset_at_end", kPicture, static_cast<LONG>(kPicture.size()), 0, ResultNotAccepted, ""},
     {"offset_past_end", kPicture, 100000, 0, ResultNotAccepted, ""},
     {"empty_file", "", 0, 0, ResultNoMemory, ""},

@@ -15,8 +15,8 @@ HANDLE Open(const char* name) {
   return file;
 }
 
-// The offset counts as unsigned: a negative one lies 2 GiB or more on.
-size_t StartOf(LONG offset) { return static_cast<DWORD>(offset); }
+// A negative offset cannot be set, so reading starts at the file's beginning.
+size_t StartOf(LONG offset) { return offset > 0 ? static_cast<size_t>(offset) : 0; }
 
 Bytes Slice(const Bytes& contents, size_t start, size_t length) {
   if (start >= contents.size()) return {};
@@ -29,8 +29,7 @@ Bytes Slice(const Bytes& contents, size_t start, size_t length) {
 // leaves the handle where the read ended.
 void CheckProbe(const char* name, const Bytes& contents, LONG offset) {
   const HANDLE file = Open(name);
-  LONG high = 0;
-  SetFilePointer(file, offset, &high, FILE_BEGIN);
+  if (offset != 0) SetFilePointer(file, offset, nullptr, FILE_BEGIN);
   const size_t start = StartOf(offset);
   const int32_t verdict = IsSupported(nullptr, reinterpret_cast<UINT_PTR>(file));
   const Bytes read = Slice(contents, start, kHeadBytes);

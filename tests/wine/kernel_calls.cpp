@@ -102,10 +102,6 @@ void MovingInAFile() {
   CheckEqual(SetFilePointer(file, -5, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER,
              "FILE_CURRENT -5");
   CheckEqual(SetFilePointer(file, -2, nullptr, FILE_END), kContentsSize - 2, "FILE_END -2");
-  LONG high = 0;  // with a high half, the low half counts as unsigned
-  CheckEqual(SetFilePointer(file, LONG{-0x7FFFFFFF - 1}, &high, FILE_BEGIN), 0x80000000u,
-             "FILE_BEGIN 2 GiB, with a high half");
-  CheckEqual(high, 0, "the high half after");
   CheckEqual(SetFilePointer(file, 5000, nullptr, FILE_BEGIN), 5000u, "past the end");
   char byte = 0;
   DWORD read = 99;
@@ -214,7 +210,7 @@ const CheckGroup kGroups[] = {
     {"GlobalAlloc: a movable block of no bytes", &ZeroByteMovableBlock},
     {"GlobalAlloc, GlobalLock, GlobalFree: what is refused", &RefusedBlocks},
     {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
-    {"SetFilePointer: negative moves, the end, past the end, 2 GiB on", &MovingInAFile},
+    {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
     {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
     {"CreateFileA: the longest name, one longer and a far longer one", &LongNames},

@@ -2,7 +2,9 @@
 // host's table that holds the export, the function brindle.h declares for
 // it, the name hosts look it up by, its ordinal and the bytes of arguments
 // it removes from the stack. The hosts' tables and their checked calls are
-// made from this list; the tests hold brindle.def and the built module to it.
+// made from this list, and so is brindle.def, the module definitions its
+// linker takes, which plugin/CMakeLists.txt writes from the rows (one to a
+// line); the module's layout check holds the built module to it.
 #pragma once
 
 #include <cstdint>

@@ -29,16 +29,15 @@ TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
   for (const ExportEntry& entry : kExports) {
     EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
   }
-  for (const char* name :
-       {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize", "CreateFileA",
-        "GetFileSize", "SetFilePointer", "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {
-    EXPECT_NE(Symbol(name), nullptr) << name;
-  }
+#define BRINDLE_EXPECT_EXPORTED(Function, Module, Host, Result, Parameters) \
+  EXPECT_NE(Symbol(#Function), nullptr) << #Function;
+  BRINDLE_KERNEL32(BRINDLE_EXPECT_EXPORTED)
+#undef BRINDLE_EXPECT_EXPORTED
 }
 
 TEST_F(SharedLibrary, KeepsDecoderInternalsHidden) {
   EXPECT_EQ(Symbol("PictureFromData"), nullptr);
-  EXPECT_EQ(Symbol("_ZN8TPPMFile10ReadHeaderEv"), nullptr);
+  EXPECT_EQ(Symbol("_ZN8TPPMFile15FirstBrokenRuleEv"), nullptr);
 }
 
 TEST_F(SharedLibrary, AnswersThroughExports) {

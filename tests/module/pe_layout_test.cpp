@@ -23,9 +23,16 @@ constexpr uint16_t kDynamicBase = 0x0040;
 constexpr uint16_t kNxCompatible = 0x0100;
 
 constexpr char kKernel[] = "KERNEL32.dll";
-const char* const kKernelFunctions[] = {
-    "CloseHandle",  "CreateFileA", "GetFileSize",    "GlobalAlloc", "GlobalFree", "GlobalLock",
-    "GlobalUnlock", "ReadFile",    "SetFilePointer", "lstrcpyA",    "lstrlenA"};
+
+// The KERNEL32 functions the module imports (platform.h's list), in byte order.
+std::vector<std::string> KernelImports() {
+#define BRINDLE_IMPORT_NAME(Function, Module, Host, Result, Parameters) \
+  BRINDLE_IF_##Module(#Function, )
+  std::vector<std::string> names = {BRINDLE_KERNEL32(BRINDLE_IMPORT_NAME)};
+#undef BRINDLE_IMPORT_NAME
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 constexpr uint16_t kUsEnglish = 0x0409;
 constexpr uint16_t kUnicodeCodePage = 1200;
@@ -64,8 +71,7 @@ TEST_F(ModuleLayout, ImportsOnlyFromKernel32) {
     functions.push_back(import.Function);
   }
   std::sort(functions.begin(), functions.end());
-  EXPECT_EQ(functions,
-            std::vector<std::string>(std::begin(kKernelFunctions), std::end(kKernelFunctions)));
+  EXPECT_EQ(functions, KernelImports());
 }
 
 TEST_F(ModuleLayout, ExportsTheListAtItsOrdinals) {

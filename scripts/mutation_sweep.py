@@ -15,17 +15,16 @@ constant changed, two arguments swapped.
 
 Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
-is skipped; the native tests (the native test preset's, the suite that runs
-in seconds) must catch each other one. A fault they miss in the plug-in's
-own code (decoder/, plugin/, platform/) goes to the module's checks too
-(labels win32 and host32: the real module under Wine and under the 32-bit
-host), in a full native build made the first time one is needed. --list
-prints the faults without running anything. Not run by CI; see
-docs/contributing.md.
+is skipped; the quick tests (the quick test preset's: the native tree's
+suite, which runs in seconds) must catch each other one. A fault they miss
+in the plug-in's own code (decoder/, plugin/, platform/) goes to the
+module's checks too (labels win32 and host32: the real module under Wine
+and under the 32-bit host), in a full native build made the first time one
+is needed. --list prints the faults without running anything. Not run by
+CI; see docs/contributing.md.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -43,21 +42,11 @@ PLUGIN_FOLDERS = ("decoder/", "plugin/", "platform/")
 MODULE_LABELS = "win32|host32"
 TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
 SLOW_TEST_SECONDS = 1.0
-QUICK_TREE = "build-sweep"
+QUICK_PRESET = "quick"  # the native tree alone and its tests
+QUICK_TREE = "build-quick"
 COST_DATA = "Testing/Temporary/CTestCostData.txt"
 FAILED_TESTS = "Testing/Temporary/LastTestsFailed.log"
 COST_LINE = re.compile(r"^(\S+) \d+ (\S+)$", re.MULTILINE)  # a test, its runs, its seconds
-
-# The scratch clone's own presets: the quick native tree (the hidden
-# native-alone preset) and its tests as the native test preset runs them.
-SWEEP_PRESETS = {
-    "version": 6,
-    "configurePresets": [
-        {"name": "sweep", "inherits": "native-alone", "binaryDir": "${sourceDir}/" + QUICK_TREE}
-    ],
-    "buildPresets": [{"name": "sweep", "configurePreset": "sweep"}],
-    "testPresets": [{"name": "sweep", "inherits": "native", "configurePreset": "sweep"}],
-}
 
 SYMMETRIC_WORDS = {"add", "adds", "and", "avg", "max", "min", "mul", "mulhi", "mullo", "or", "xor"}
 KEYWORDS = {
@@ -416,7 +405,6 @@ class Scratch:
                 shutil.copy2(ROOT / name, target)
             else:
                 target.unlink(missing_ok=True)
-        (self.path / "CMakeUserPresets.json").write_text(json.dumps(SWEEP_PRESETS, indent=2))
         self.slow_tests = None  # a ctest regular expression, once the baseline ran
         self.module_tree_ready = None  # unknown until the first module check
 
@@ -426,18 +414,18 @@ class Scratch:
         ).returncode == 0
 
     def quick_build(self):
-        return self.run("cmake", "--build", "--preset", "sweep")
+        return self.run("cmake", "--build", "--preset", QUICK_PRESET)
 
     def ctest(self, *selection):
         return self.run(
-            "ctest", "--preset", "sweep", "--stop-on-failure", "--timeout",
+            "ctest", "--preset", QUICK_PRESET, "--stop-on-failure", "--timeout",
             str(TEST_TIMEOUT_SECONDS), *selection,
         )
 
     def baseline(self):
         """Builds the quick tree and runs its tests unchanged; notes which of
         them take long, by the durations ctest keeps."""
-        if not (self.run("cmake", "--preset", "sweep") and self.quick_build() and self.ctest()):
+        if not (self.run("cmake", "--preset", QUICK_PRESET) and self.quick_build() and self.ctest()):
             return False
         costs = (self.path / QUICK_TREE / COST_DATA).read_text().split("\n---")[0]
         slow = [

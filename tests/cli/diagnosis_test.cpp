@@ -189,6 +189,11 @@ const Case kCases[] = {
     {"header_past_the_reach.ppm", Ppm("P6\n" + std::string(1 << 20, '\n') + "29 24\n255\n"),
      "a binary PPM whose header Netpbm cannot read either (its header goes on past the first MiB)",
      nullptr, ""},
+    // The line of the maximum measured as far as the first MiB goes, and no further.
+    {"maximum_line_past_the_reach.ppm", Ppm("P6\n29 24\n0" + std::string(1 << 20, 'x')),
+     "a binary PPM whose line of the maximum is too long (1,048,567 bytes; at most 12); no Netpbm "
+     "program rewrites it: its maximum is 0",
+     nullptr, ""},
     {"letter_for_height.ppm", Ppm("P6\n29 x\n255\n"),
      "a binary PPM whose header Netpbm cannot read either (no number where the height should be)",
      nullptr, ""},

@@ -203,6 +203,9 @@ const Case kCases[] = {
 
     // Other kinds of file.
     {"picture.png", "\x89PNG\r\n\x1a\n", "not a Netpbm file", nullptr, ""},
+    {"no_p.ppm", Ppm("Q6\n29 24\n255\n"), "not a Netpbm file", nullptr, ""},
+    {"magic_alone.ppm", "P6",
+     "a binary PPM whose header Netpbm cannot read either (it ends before the width)", nullptr, ""},
     {"plain_bitmap.pbm", "P1\n2 1\n1 0\n",
      "a plain-text bitmap PBM (P1); the plug-in reads binary PPM (P6) only", kRewrite,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
@@ -237,6 +240,13 @@ const Case kCases[] = {
     {"grey_float.pfm", "Pf\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\x80?", 8),
      "a greyscale float PFM (Pf); the plug-in reads binary PPM (P6) only", kFromFloat,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
+    {"commented_grey_float.pfm", "Pf\n# made\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\x80?", 8),
+     "a greyscale float PFM (Pf); the plug-in reads binary PPM (P6) only; no Netpbm program "
+     "rewrites it: pfmtopam takes no comment in a PFM header",
+     nullptr, ""},
+    {"commented_grey.pgm", "P5\n# made\n2 1\n255\n\x07\xC8",
+     "a greyscale PGM (P5); the plug-in reads binary PPM (P6) only", kRewrite,
+     "P6\n2 1\n255\n\x07\x07\x07\xC8\xC8\xC8"},
 };
 
 std::string FixedName(const std::string& name) {

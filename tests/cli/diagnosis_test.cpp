@@ -1,6 +1,9 @@
 // Why brindle says the plug-in refused a file: each message held to its
 // cause in every command and input form, and each fix it suggests run on the
 // file and proven to give the same pixels in a file the plug-in reads.
+#include "diagnosis.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,7 @@ const Case kCases[] = {
 
     // Other kinds of file.
     {"picture.png", "\x89PNG\r\n\x1a\n", "not a Netpbm file", nullptr, ""},
+    {"one_byte.ppm", "P", "not a Netpbm file", nullptr, ""},
     {"no_p.ppm", Ppm("Q6\n29 24\n255\n"), "not a Netpbm file", nullptr, ""},
     {"magic_alone.ppm", "P6",
      "a binary PPM whose header Netpbm cannot read either (it ends before the width)", nullptr, ""},
@@ -397,6 +401,24 @@ TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
       Run({"probe", "it's mine-fixed.ppm", "./-dash-fixed.ppm", "no_extension-fixed.ppm"}).Out,
       "it's mine-fixed.ppm: supported\n./-dash-fixed.ppm: supported\n"
       "no_extension-fixed.ppm: supported\n");
+}
+
+// Each file's first bytes are explained alike whether the file goes on
+// after them or zeros do: the explanation reads nothing past the head it is
+// given, which no run of the program shows when the bytes past the head are
+// out of its reach.
+TEST(Explanation, ReadsNothingPastTheHead) {
+  constexpr size_t kLongestHead = 64;
+  for (const Case& c : kCases) {
+    for (size_t size = 0; size <= std::min(c.File.size(), kLongestHead); ++size) {
+      const std::string zeroTailed = c.File.substr(0, size) + std::string(kLongestHead, '\0');
+      const auto explain = [size](const std::string& bytes) {
+        return ExplainRefusal({reinterpret_cast<const BYTE*>(bytes.data()), size, size},
+                              {"picture.ppm", 0});
+      };
+      EXPECT_EQ(explain(c.File), explain(zeroTailed)) << c.Name << ", first " << size << " bytes";
+    }
+  }
 }
 
 }  // namespace

@@ -132,11 +132,13 @@ bool ReadFileStart(const std::string& path, DWORD limit, std::vector<char>& byte
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(file, nullptr);
-  DWORD read = 0;
-  bytes.assign(size < limit ? size : limit, '\0');
-  const bool done = size != INVALID_FILE_SIZE &&
-                    ReadFile(file, bytes.data(), bytes.size(), &read, nullptr) != FALSE &&
-                    read == bytes.size();
+  bool done = false;
+  if (size != INVALID_FILE_SIZE) {
+    DWORD read = 0;
+    bytes.assign(size < limit ? size : limit, '\0');
+    done =
+        ReadFile(file, bytes.data(), bytes.size(), &read, nullptr) != FALSE && read == bytes.size();
+  }
   CloseHandle(file);
   return done;
 }

@@ -11,7 +11,6 @@
 // Prints each file whose explanation fails, with the first failure found;
 // exits 1 if there is any.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,18 +18,13 @@
 #include <vector>
 
 #include "diagnosis.h"
+#include "digest.h"
 #include "ppm_file.h"
 
 namespace {
 
 constexpr char kSyntaxBytes[] = "\n\r\t #09-";
 constexpr char kBinaryPpm[] = "a binary PPM";
-
-std::string Hex(BYTE byte) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", byte);
-  return hex;
-}
 
 // Empty when the explanation of the size bytes from bytes on holds.
 std::string Failure(const std::vector<BYTE>& bytes, size_t size) {
@@ -61,7 +55,7 @@ std::string FirstFailure(std::vector<BYTE>& bytes) {
       bytes[at] = static_cast<BYTE>(*syntax);
       const std::string why = Failure(bytes, bytes.size());
       if (!why.empty()) {
-        return "byte " + std::to_string(at) + " made " + Hex(bytes[at]) + ": " + why;
+        return "byte " + std::to_string(at) + " made 0x" + Hex(&bytes[at], 1) + ": " + why;
       }
     }
     bytes[at] = original;

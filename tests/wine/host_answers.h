@@ -91,11 +91,6 @@ inline std::string PictureAnswer(const char* input, int result, const unsigned c
                                  size_t headerSize, const unsigned char* bits, size_t bitsSize) {
   std::string line = " | picture " + std::string(input) + " " + std::to_string(result);
   if (result != 0) return line;
-  static const char kDigits[] = "0123456789abcdef";
-  line += " header ";
-  for (size_t i = 0; i < headerSize; ++i) {
-    line += kDigits[header[i] >> 4];
-    line += kDigits[header[i] & 15];
-  }
-  return line + " bits " + std::to_string(bitsSize) + ":" + Digest(bits, bitsSize);
+  return line + " header " + Hex(header, headerSize) + " bits " + std::to_string(bitsSize) + ":" +
+         Digest(bits, bitsSize);
 }

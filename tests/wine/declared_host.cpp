@@ -265,8 +265,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScratchFolder scratch("declared_host");
-  const std::vector<PictureFile> pictures = HostPictures(scratch, argc == 3 ? argv[2] : nullptr);
-  if (pictures.empty()) {
+  std::vector<PictureFile> pictures = WriteTranscriptPictures(scratch);
+  if (pictures.empty() || (argc == 3 && !AddListedPictures(argv[2], pictures))) {
     std::fprintf(stderr, "declared_host: cannot write the pictures or read the list\n");
     return 1;
   }

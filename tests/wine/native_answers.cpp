@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScratchFolder scratch("native_answers");
-  const std::vector<PictureFile> pictures = HostPictures(scratch, argc == 2 ? argv[1] : nullptr);
-  if (pictures.empty()) {
+  std::vector<PictureFile> pictures = WriteTranscriptPictures(scratch);
+  if (pictures.empty() || (argc == 2 && !AddListedPictures(argv[1], pictures))) {
     std::fprintf(stderr, "native_answers: cannot write the pictures or read the list\n");
     return 1;
   }

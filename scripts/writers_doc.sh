@@ -18,7 +18,7 @@ if [[ ! -f $table || ! -f $result ]]; then
 fi
 # What the table shows comes from brindle (cli/, and the PluginApi it fills),
 # the matrix, its header reader and the sweep of the explanation.
-changed=$(find cli decoder plugin platform harness/plugin_api.h \
+changed=$(find cli decoder plugin platform \
   tests/cli/writers_matrix.sh tests/cli/netpbm_header.py tests/cli/explanation_sweep.cpp \
   -newer "$result" -print -quit)
 if [[ -n $changed ]]; then

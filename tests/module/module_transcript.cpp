@@ -35,22 +35,11 @@ namespace {
 
 constexpr LONG kPictureOffset = 1000;
 constexpr size_t kShownBlockBytes = 64;  // longer blocks are shown by their hash
-constexpr BYTE kHostFill = 0xA5;         // what the host leaves in its records
 const HGLOBAL kHostHandle = reinterpret_cast<HGLOBAL>(0x5A5A5A5A);
 constexpr int32_t kInfoBufferSize = 40;
 constexpr LONG_PTR kJunk = 0x7EADBEEF;
 
 // ---- printing ----
-
-std::string Hex(const BYTE* bytes, size_t count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
 
 std::string Shown(const BYTE* bytes, size_t count) {
   return count <= kShownBlockBytes ? Hex(bytes, count) : "fnv:" + Digest(bytes, count);
@@ -158,8 +147,7 @@ class Transcript {
     const bool pastRecord = std::any_of(std::begin(host.After), std::end(host.After),
                                         [](BYTE b) { return b != kHostFill; });
     Print("GetPictureInfo " + label + Failure(failAt) + " -> " + std::to_string(result) +
-          " record " + RecordText(host.Record, kHostFill) +
-          (pastRecord ? ", written past it" : "") + Live());
+          " record " + RecordText(host.Record) + (pastRecord ? ", written past it" : "") + Live());
   }
 
   void Decode(const std::string& label, LPCSTR source, LONG offsetOrSize, UINT flags,

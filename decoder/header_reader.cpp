@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int32_t kLineBufferSize = 64;
+// The size and maximum lines share one buffer, as large as the longer read.
+static_assert(kMaxValueLineCount <= kDimensionsLineCount, "the maximum's line fits the buffer");
 
 // Past this, ten times the accumulator no longer fits in 64 bits.
 constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;
@@ -67,7 +68,7 @@ HeaderRule TPPMFile::FirstBrokenRule() {
     CommentLine = ReadLine(Comment, kCommentSize);
   }
 
-  char line[kLineBufferSize];
+  char line[kDimensionsLineCount];
   SizeLine = ReadLine(line, kDimensionsLineCount);
   if (SizeLine.Length < kShortestDimensionsLine || SizeLine.Length > kLongestDimensionsLine) {
     return HeaderRule::SizeLineLength;

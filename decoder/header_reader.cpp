@@ -23,7 +23,7 @@ bool IsSign(char c) { return c == '+' || c == '-'; }
 bool ReadHeaderNumber(const char*& text, DWORD& value) {
   while (*text == kBlank) ++text;
   const bool negative = *text == '-';
-  if (IsSign(*text) && IsDigit(text[1])) ++text;
+  if (IsSign(*text)) ++text;
   if (!IsDigit(*text)) return false;
   uint64_t accumulator = 0;
   while (IsDigit(*text)) {
@@ -62,7 +62,6 @@ HeaderLine TPPMFile::ReadLine(char* destination, int32_t count) {
 HeaderRule TPPMFile::FirstBrokenRule() {
   if (NextByte() != 'P' || NextByte() != '6' || NextByte() != '\n') return HeaderRule::Magic;
 
-  Comment[0] = '\0';
   if (Cursor < End && *Cursor == kCommentMark) {
     NextByte();
     CommentLine = ReadLine(Comment, kCommentSize);

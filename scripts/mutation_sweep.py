@@ -17,11 +17,11 @@ Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
-in the plug-in's own code (decoder/, plugin/, platform/) goes to the
-module's checks too (labels win32 and host32: the real module under Wine
-and under the 32-bit host), in a full native build made the first time one
-is needed. --list prints the faults without running anything. Not run by
-CI; see docs/contributing.md.
+in code the module's checks run (decoder/, plugin/, platform/ and harness/)
+goes to those checks too (labels win32 and host32: the real module under
+Wine and under the 32-bit host), in a full native build made the first time
+one is needed. --list prints the faults without running anything. Not run
+by CI; see docs/contributing.md.
 """
 
 import argparse
@@ -38,7 +38,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE_SUFFIXES = (".cpp", ".h")
 UNSWEPT_FOLDERS = ("tests/", "bench/")
-PLUGIN_FOLDERS = ("decoder/", "plugin/", "platform/")
+# The code that the module's checks run: the plug-in's own and the 32-bit host's.
+MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/")
 MODULE_LABELS = "win32|host32"
 TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
 SLOW_TEST_SECONDS = 1.0
@@ -515,7 +516,7 @@ def sweep(mutants):
             # The module's trees are made and checked without the fault first.
             if (
                 verdict == "survived"
-                and mutant.path.startswith(PLUGIN_FOLDERS)
+                and mutant.path.startswith(MODULE_FOLDERS)
                 and scratch.prepare_module_tree()
             ):
                 with scratch.planted(mutant):

@@ -2,6 +2,7 @@
 // and each kind of input. The sweep counts the calls itself, so a call added
 // to the code is swept without a new test.
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 
@@ -50,11 +51,24 @@ struct Scenario {
   Codes Failures;  // the result, by the name of the call that failed
 };
 
-// A size that cannot be had places no block; a position that cannot be set
-// leaves the file read from its start, where no picture begins here.
-const Codes kFileCodes = {{"CreateFileA", ResultFileError},      {"GetFileSize", ResultNoMemory},
-                          {"GlobalAlloc", ResultNoMemory},       {"GlobalLock", ResultNoMemory},
-                          {"SetFilePointer", ResultNotAccepted}, {"ReadFile", ResultFileError}};
+// Each path's calls, each of which the sweep must see fail: a file's head
+// read from its start, then what an offset and the whole picture add.
+const Codes kFileCodes = {{"CreateFileA", ResultFileError},
+                          {"GlobalAlloc", ResultNoMemory},
+                          {"GlobalLock", ResultNoMemory},
+                          {"ReadFile", ResultFileError}};
+// A position that cannot be set leaves the file read from its start, where
+// no picture begins here.
+const Codes kOffsetCodes = {{"SetFilePointer", ResultNotAccepted}};
+// A size that cannot be had places no block.
+const Codes kSizeCodes = {{"GetFileSize", ResultNoMemory}};
+
+Codes Joined(std::initializer_list<Codes> parts) {
+  Codes all;
+  for (const Codes& part : parts) all.insert(part.begin(), part.end());
+  return all;
+}
+
 const Codes kMemoryCodes = {{"GlobalAlloc", ResultNoMemory}, {"GlobalLock", ResultNoMemory}};
 const Codes kProbeCodes = {{"GlobalAlloc", 0}, {"GlobalLock", 0}, {"ReadFile", 0}};
 
@@ -79,7 +93,7 @@ const Scenario kScenarios[] = {
      [](HostState& host, const Inputs& in) {
        return GetPictureInfo(in.PathAtOffset, kPictureOffset, kInputFile, &host.Info.Record);
      },
-     ResultSuccess, kFileCodes},
+     ResultSuccess, Joined({kFileCodes, kOffsetCodes})},
     {"info_memory",
      [](HostState& host, const Inputs&) {
        return GetPictureInfo(AsSource(kPicture), kPictureSize, kInputMemory, &host.Info.Record);
@@ -90,13 +104,13 @@ const Scenario kScenarios[] = {
      [](HostState& host, const Inputs& in) {
        return GetPicture(in.Path, 0, kInputFile, &host.Blocks.Info, &host.Blocks.Bits, 0, 0);
      },
-     ResultSuccess, kFileCodes},
+     ResultSuccess, Joined({kFileCodes, kSizeCodes})},
     {"picture_file_at_offset",
      [](HostState& host, const Inputs& in) {
        return GetPicture(in.PathAtOffset, kPictureOffset, kInputFile, &host.Blocks.Info,
                          &host.Blocks.Bits, 0, 0);
      },
-     ResultSuccess, kFileCodes},
+     ResultSuccess, Joined({kFileCodes, kOffsetCodes, kSizeCodes})},
     {"picture_memory",
      [](HostState& host, const Inputs&) {
        return GetPicture(AsSource(kPicture), kPictureSize, kInputMemory, &host.Blocks.Info,
@@ -146,18 +160,22 @@ TEST_P(FaultSweep, EachFailingCallGetsItsCodeAndReleasesAll) {
     ASSERT_EQ(Call(host, 0), scenario.Success);
     calls = PlatformFailableCalls();
   }
+  Codes unfailed = scenario.Failures;
   for (unsigned long n = 1; n <= calls; ++n) {
     HostState host;
     const int32_t result = Call(host, n);
     const char* failed = PlatformFailedCall();
     PlatformFailCall(0);
     ASSERT_NE(failed, nullptr) << "call " << n << " was not made";
+    unfailed.erase(failed);
     const auto expected = scenario.Failures.find(failed);
     ASSERT_NE(expected, scenario.Failures.end()) << failed << " is not expected";
     EXPECT_EQ(result, expected->second) << "call " << n << ", " << failed;
     EXPECT_TRUE(host.Untouched()) << "call " << n << ", " << failed;
     EXPECT_EQ(PlatformLiveResources(), before) << "call " << n << ", " << failed;
   }
+  // A call that can fail but never did is one the sweep cannot see.
+  for (const auto& [call, code] : unfailed) ADD_FAILURE() << call << " never failed";
   RecordProperty("fault_points", static_cast<int>(calls));
   std::cout << scenario.Name << ": " << calls << " fault points swept\n";
 }

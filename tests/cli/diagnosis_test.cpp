@@ -367,7 +367,7 @@ TEST_F(DiagnosisTest, AnEmptyFileIsCalledSo) {
     EXPECT_EQ(Run(arguments).Err,
               std::string("brindle: empty.ppm: ") + kRefused + "an empty file\n");
   }
-  EXPECT_EQ(Run({"info", "--offset=9", "empty.ppm"}).Err,
+  EXPECT_EQ(Run({"info", "--offset=1", "empty.ppm"}).Err,
             std::string("brindle: empty.ppm: ") + kRefused + "nothing from the offset on\n");
 }
 

@@ -11,6 +11,7 @@ packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
   libgtest-dev googletest
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
   zip
   # The writers of the writers matrix (tests/cli/writers_matrix.sh).

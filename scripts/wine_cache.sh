@@ -7,11 +7,12 @@ readonly WINE_CHROOT=$WINE_ROOT/trixie
 # Written by the builder once the environment ran a program; bump the
 # version when the contents change, so that an older cache is built again.
 readonly WINE_STAMP=$WINE_ROOT/ready
-readonly WINE_CACHE_VERSION="brindle-wine 2: trixie, wine32:i386 with its preloader, qemu-i386"
+readonly WINE_CACHE_VERSION="brindle-wine 3: trixie, wine32:i386 with its preloader, qemu-i386, wine64"
 
 # Inside the chroot.
-readonly WINESERVER_BIN=/usr/local/lib/brindle/wineserver64
-readonly WINE_BIN=/usr/lib/wine/wine
+readonly WINESERVER_BIN=/usr/lib/wine/wineserver64
+readonly WINE_BIN=/usr/lib/wine/wine      # 32-bit, run by qemu-i386
+readonly WINE64_BIN=/usr/lib/wine/wine64  # 64-bit, run natively
 # Without it qemu puts Wine's loader at 0x400000, where Windows programs
 # want to be; Wine then starts each program through start.exe, a second
 # emulated process that doubled a run's time.

@@ -35,6 +35,9 @@ typedef void* HINSTANCE;
 typedef void* LPVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef char16_t WCHAR;  // UTF-16, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 
@@ -69,6 +72,9 @@ PLATFORM_API SIZE_T WINAPI GlobalSize(HGLOBAL block);
 
 PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID security,
                                        DWORD creation, DWORD attributes, HANDLE templateFile);
+// The name in UTF-16; the stand-in opens it by its UTF-8 form.
+PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPVOID security,
+                                       DWORD creation, DWORD attributes, HANDLE templateFile);
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
 PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh,
                                          DWORD method);
@@ -80,3 +86,8 @@ PLATFORM_API LPSTR WINAPI lstrcpyA(LPSTR destination, LPCSTR source);
 PLATFORM_API int WINAPI lstrlenA(LPCSTR text);
 
 #endif  // _WIN32
+
+// The largest block a 32-bit Windows process can place. The 64-bit module
+// refuses larger ones itself, and the stand-in refuses them, so that every
+// build gives the same results.
+constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;

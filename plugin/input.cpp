@@ -1,6 +1,19 @@
 #include "input.h"
 
-size_t MemoryInputSize(LONG count) { return count > 0 ? static_cast<size_t>(count) : 0; }
+namespace {
+
+// A 64-bit process could place a block larger than a 32-bit one can; the
+// plug-in places none, so that both modules give the same results.
+HGLOBAL Place(UINT flags, SIZE_T bytes) {
+  if constexpr (sizeof bytes > sizeof(DWORD)) {
+    if (bytes > kLargestBlock) return nullptr;
+  }
+  return GlobalAlloc(flags, bytes);
+}
+
+}  // namespace
+
+size_t MemoryInputSize(LONG_PTR count) { return count > 0 ? static_cast<size_t>(count) : 0; }
 
 InputFile::InputFile(LPCSTR name)
     : Handle_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -12,8 +25,14 @@ InputFile::~InputFile() {
 
 DWORD InputFile::Size() const { return GetFileSize(Handle_, nullptr); }
 
-void InputFile::SeekFromStart(LONG offset) const {
-  if (offset != 0) SetFilePointer(Handle_, offset, nullptr, FILE_BEGIN);
+void InputFile::SeekFromStart(LONG_PTR offset) const {
+  if constexpr (sizeof offset > sizeof(LONG)) {
+    // The position in two halves; a negative one is refused.
+    LONG high = static_cast<LONG>(static_cast<int64_t>(offset) >> 32);
+    if (offset != 0) SetFilePointer(Handle_, static_cast<LONG>(offset), &high, FILE_BEGIN);
+  } else {
+    if (offset != 0) SetFilePointer(Handle_, offset, nullptr, FILE_BEGIN);
+  }
 }
 
 bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {
@@ -21,7 +40,7 @@ bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {
 }
 
 LockedBlock::LockedBlock(UINT flags, SIZE_T bytes)
-    : Handle_(GlobalAlloc(flags, bytes)),
+    : Handle_(Place(flags, bytes)),
       Bytes_(Handle_ != nullptr ? static_cast<BYTE*>(GlobalLock(Handle_)) : nullptr) {}
 
 LockedBlock::~LockedBlock() {

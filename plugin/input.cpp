@@ -23,16 +23,17 @@ InputFile::~InputFile() {
   if (IsOpen()) CloseHandle(Handle_);
 }
 
-DWORD InputFile::Size() const { return GetFileSize(Handle_, nullptr); }
+DWORD InputFile::Size() const {
+  DWORD high = 0;
+  const DWORD low = GetFileSize(Handle_, &high);
+  return high == 0 ? low : INVALID_FILE_SIZE;
+}
 
 void InputFile::SeekFromStart(LONG_PTR offset) const {
-  if constexpr (sizeof offset > sizeof(LONG)) {
-    // The position in two halves; a negative one is refused.
-    LONG high = static_cast<LONG>(static_cast<int64_t>(offset) >> 32);
-    if (offset != 0) SetFilePointer(Handle_, static_cast<LONG>(offset), &high, FILE_BEGIN);
-  } else {
-    if (offset != 0) SetFilePointer(Handle_, offset, nullptr, FILE_BEGIN);
-  }
+  // The position in two halves, which a 32-bit host's offset fills with its
+  // sign; a negative position is refused.
+  LONG high = static_cast<LONG>(static_cast<int64_t>(offset) >> 32);
+  if (offset != 0) SetFilePointer(Handle_, static_cast<LONG>(offset), &high, FILE_BEGIN);
 }
 
 bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {

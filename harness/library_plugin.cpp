@@ -18,7 +18,7 @@ bool Bind(void* module, const char* name, Function& entry, std::string& problem)
 // The native library exports each function under its symbol: ELF reads the
 // "@" of the counter entries' names as a version mark.
 bool BindAll(void* module, PluginApi& api, std::string& problem) {
-#define BRINDLE_BIND_SYMBOL(Field, Symbol, Name, Ordinal, ArgumentBytes) \
+#define BRINDLE_BIND_SYMBOL(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
   Bind(module, #Symbol, api.Field, problem)&&
   return BRINDLE_EXPORTS(BRINDLE_BIND_SYMBOL) Bind(module, "GlobalLock", api.GlobalLock, problem) &&
          Bind(module, "GlobalUnlock", api.GlobalUnlock, problem) &&

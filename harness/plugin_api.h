@@ -1,4 +1,4 @@
-// The plug-in as a host sees it: its ten exports and the platform functions
+// The plug-in as a host sees it: its exports and the platform functions
 // a host needs to pass a file handle and to take over the bitmap's blocks.
 // Every way of loading the plug-in fills this one table, so the programs
 // that drive it never learn which loader did.
@@ -12,8 +12,10 @@
 struct PluginApi {
   // One field per export, named as export_list.h says: GetPluginInfo and the
   // other functions of the interface by their names, CounterDown for
-  // "@Spi_main@C4_4" and CounterUp for "@Spi_main@C4_5".
-#define BRINDLE_EXPORT_FIELD(Field, Symbol, Name, Ordinal, ArgumentBytes) decltype(&::Symbol) Field;
+  // "@Spi_main@C4_4" and CounterUp for "@Spi_main@C4_5". A 32-bit host's
+  // wide-name fields stay null: the 32-bit module has no such exports.
+#define BRINDLE_EXPORT_FIELD(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
+  decltype(&::Symbol) Field;
   BRINDLE_EXPORTS(BRINDLE_EXPORT_FIELD)
 #undef BRINDLE_EXPORT_FIELD
 

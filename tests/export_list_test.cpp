@@ -46,21 +46,28 @@ Definitions ReadDefinitions() {
 
 TEST(ExportList, IsWhatTheModuleDefinitionsGiveTheLinker) {
   const Definitions definitions = ReadDefinitions();
-  EXPECT_EQ(definitions.Library, BRINDLE_MODULE_FILE);
+  EXPECT_EQ(definitions.Library, BRINDLE_MODULE_FILE_32);
   std::vector<std::string> listed;
   for (const ExportEntry& entry : kExports) {
+    if (entry.Ordinal32 == 0) continue;
     listed.push_back(std::string(entry.Name) + " = " + entry.Symbol + "@" +
-                     std::to_string(entry.ArgumentBytes) + " @" + std::to_string(entry.Ordinal));
+                     std::to_string(entry.ArgumentBytes) + " @" + std::to_string(entry.Ordinal32));
   }
   EXPECT_EQ(definitions.Exports, listed) << kDefinitionFile;
 }
 
-// As Windows looks names up: ordinals from 1, in the byte order of the names.
-TEST(ExportList, NumbersTheNamesFromOneInTheirByteOrder) {
-  for (size_t i = 0; i < std::size(kExports); ++i) {
-    EXPECT_EQ(kExports[i].Ordinal, i + 1) << kExports[i].Name;
-    if (i > 0) {
-      EXPECT_LT(std::strcmp(kExports[i - 1].Name, kExports[i].Name), 0) << kExports[i].Name;
+// As Windows looks names up: in each module, ordinals from 1 in the byte
+// order of the names.
+TEST(ExportList, NumbersEachModulesNamesFromOneInTheirByteOrder) {
+  for (size_t i = 1; i < std::size(kExports); ++i) {
+    EXPECT_LT(std::strcmp(kExports[i - 1].Name, kExports[i].Name), 0) << kExports[i].Name;
+  }
+  for (const ModuleWidth width : {ModuleWidth::Bits32, ModuleWidth::Bits64}) {
+    uint32_t next = 1;
+    for (const ExportEntry& entry : kExports) {
+      if (entry.OrdinalIn(width) != 0) {
+        EXPECT_EQ(entry.OrdinalIn(width), next++) << entry.Name;
+      }
     }
   }
 }

@@ -29,9 +29,9 @@ TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
   for (const ExportEntry& entry : kExports) {
     EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
   }
-  for (const char* name :
-       {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize", "CreateFileA",
-        "GetFileSize", "SetFilePointer", "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {
+  for (const char* name : {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize",
+                           "CreateFileA", "CreateFileW", "GetFileSize", "SetFilePointer",
+                           "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {
     EXPECT_NE(Symbol(name), nullptr) << name;
   }
 }

@@ -27,6 +27,16 @@ inline bool Balanced(const StdcallOutcome& outcome) {
 // 4 bytes only (all Windows promises), and calls function.
 StdcallOutcome CallStdcall(const void* function, const uint32_t* arguments, size_t count);
 
+// An argument as the 32-bit word a caller pushes.
+template <typename Argument>
+uint32_t StdcallWord(Argument argument) {
+  if constexpr (std::is_pointer_v<Argument>) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
+  } else {
+    return static_cast<uint32_t>(argument);
+  }
+}
+
 #endif
 
 // Calls function as a function of these arguments returning Result. On
@@ -36,14 +46,7 @@ StdcallOutcome CallStdcall(const void* function, const uint32_t* arguments, size
 template <typename Result, typename... Arguments>
 StdcallOutcome CallExport(const void* function, Arguments... arguments) {
 #if defined(__i386__)
-  const auto word = [](auto argument) {
-    if constexpr (std::is_pointer_v<decltype(argument)>) {
-      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
-    } else {
-      return static_cast<uint32_t>(argument);
-    }
-  };
-  const uint32_t words[] = {0, word(arguments)...};
+  const uint32_t words[] = {0, StdcallWord(arguments)...};
   return CallStdcall(function, words + 1, sizeof...(Arguments));
 #else
   const auto call = reinterpret_cast<Result (*)(Arguments...)>(const_cast<void*>(function));

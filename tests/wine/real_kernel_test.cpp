@@ -240,16 +240,16 @@ void LongPath() {
 
 // ---- loading and unloading ----
 
-const IMAGE_NT_HEADERS32* Headers(HMODULE module) {
+const IMAGE_NT_HEADERS* Headers(HMODULE module) {
   const BYTE* image = reinterpret_cast<const BYTE*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-  return reinterpret_cast<const IMAGE_NT_HEADERS32*>(image + dos->e_lfanew);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
 }
 
 // The image's writable sections, as the Windows loader mapped them.
 std::string WritableBytes(HMODULE module) {
   const BYTE* image = reinterpret_cast<const BYTE*>(module);
-  const IMAGE_NT_HEADERS32* headers = Headers(module);
+  const IMAGE_NT_HEADERS* headers = Headers(module);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
   std::string bytes;
   for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
@@ -272,10 +272,13 @@ uint32_t WordAt(const std::string& bytes, size_t at) {
   return word;
 }
 
-StdcallOutcome Call(HMODULE module, const char* name, const std::vector<uint32_t>& arguments) {
+// Calls the export of that name as a function of these arguments returning
+// Result; an unbalanced outcome when there is none.
+template <typename Result, typename... Arguments>
+StdcallOutcome Call(HMODULE module, const char* name, Arguments... arguments) {
   const void* address = reinterpret_cast<const void*>(GetProcAddress(module, name));
   if (address == nullptr) return {0, 0, 0};
-  return CallStdcall(address, arguments.data(), arguments.size());
+  return CallExport<Result>(address, arguments...);
 }
 
 // A copy of the module under a name of its own, so that loading and
@@ -294,8 +297,8 @@ class ModuleCopy {
     const HMODULE module = LoadLibraryA(Path_.c_str());
     if (module == nullptr) return false;
     char tag[8] = {};
-    const uint32_t text = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(tag));
-    const StdcallOutcome outcome = Call(module, "GetPluginInfo", {0, text, sizeof tag});
+    const StdcallOutcome outcome =
+        Call<int32_t>(module, "GetPluginInfo", int32_t{0}, tag, int32_t{sizeof tag});
     const bool answered = Balanced(outcome) && outcome.Result == 5 && std::strcmp(tag, "00IN") == 0;
     return FreeLibrary(module) && answered;
   }
@@ -354,7 +357,7 @@ void CounterCalls() {
   const HMODULE module = LoadLibraryA(copy.Path().c_str());
   if (!Check(module != nullptr, "cannot load the copy")) return;
   const std::string attached = WritableBytes(module);
-  Check(Balanced(Call(module, "@Spi_main@C4_5", {})), "@Spi_main@C4_5 unbalanced");
+  Check(Balanced(Call<void>(module, "@Spi_main@C4_5")), "@Spi_main@C4_5 unbalanced");
   const std::string moved = WritableBytes(module);
   std::vector<size_t> changed;
   for (size_t at = 0; at + 4 <= attached.size(); at += 4) {
@@ -364,15 +367,13 @@ void CounterCalls() {
     const size_t counter = changed[0];
     CheckEqual(WordAt(attached, counter), kCounterAfterLoad, "counter after LoadLibraryA");
     CheckEqual(WordAt(moved, counter), 0u, "counter after @Spi_main@C4_5");
-    Check(Balanced(Call(module, "@Spi_main@C4_4", {})), "@Spi_main@C4_4 unbalanced");
+    Check(Balanced(Call<void>(module, "@Spi_main@C4_4")), "@Spi_main@C4_4 unbalanced");
     CheckEqual(WordAt(WritableBytes(module), counter), kCounterAfterLoad,
                "counter after @Spi_main@C4_4");
-    const uint32_t base = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(module));
-    const uint32_t reasons[][2] = {{DLL_PROCESS_DETACH, 0u},
-                                   {DLL_PROCESS_ATTACH, kCounterAfterLoad}};
+    const DWORD reasons[][2] = {{DLL_PROCESS_DETACH, 0u}, {DLL_PROCESS_ATTACH, kCounterAfterLoad}};
     for (const auto& [reason, after] : reasons) {
-      const uint32_t arguments[] = {base, reason, 0};
-      const StdcallOutcome outcome = CallStdcall(EntryRoutine(module), arguments, 3);
+      const StdcallOutcome outcome =
+          CallExport<BOOL>(EntryRoutine(module), module, reason, static_cast<LPVOID>(nullptr));
       const std::string label = "entry routine, reason " + std::to_string(reason);
       Check(Balanced(outcome), label + ": unbalanced");
       CheckEqual(outcome.Result, 1u, label + ": result");

@@ -18,9 +18,10 @@
 # - Wine's packages are unpacked, not installed: as packages they depend on
 #   ~170 libraries (codecs, sound, cameras) that Wine only loads when asked,
 #   and installing them took longer than the rest together. Its Unix side
-#   needs only libc, and the 64-bit one libunwind; FreeType is there so that
-#   Wine does not complain of fonts it lacks, and the 32-bit X11 libraries
-#   for windows on a display (scripts/screenshot.sh).
+#   needs only libc, and the 64-bit one libunwind; the 32-bit X11 and font
+#   libraries are there for windows on a display (scripts/screenshot.sh).
+#   64-bit Wine goes without FreeType, and says so at each start: with
+#   trixie's, the first boot of its prefix never got its desktop window.
 set -euo pipefail
 SCRIPTS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 readonly SCRIPTS
@@ -28,7 +29,7 @@ readonly SCRIPTS
 source "$SCRIPTS/wine_cache.sh"
 
 readonly NEEDED_MB=5000 # a fresh build takes 3.1 GB at its peak
-readonly PACKAGES=qemu-user,libunwind8,libfreetype6,libc6:i386,libfreetype6:i386,libfontconfig1:i386,libx11-6:i386,libxext6:i386,libxrender1:i386,libxfixes3:i386,libz-mingw-w64
+readonly PACKAGES=qemu-user,libunwind8,libc6:i386,libfreetype6:i386,libfontconfig1:i386,libx11-6:i386,libxext6:i386,libxrender1:i386,libxfixes3:i386,libz-mingw-w64
 readonly WINE_PACKAGES="libwine:i386 wine32:i386 wine32-preloader:i386 libwine:amd64 wine64:amd64"
 # Each width's zlib, and the folder of Wine's DLLs of that width.
 readonly ZLIB_DLLS="/usr/i686-w64-mingw32/lib/zlib1.dll:/usr/lib/i386-linux-gnu/wine/i386-windows

@@ -209,6 +209,106 @@ void NameWithLettersOutsideAscii() {
                  ResultSuccess);
 }
 
+// The bytes of a block the plug-in handed over, freed as a host frees it.
+std::string TakeBlock(HGLOBAL block) {
+  const char* bytes = static_cast<const char*>(GlobalLock(block));
+  const std::string copy = bytes != nullptr ? std::string(bytes, GlobalSize(block)) : "";
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return copy;
+}
+
+// What the picture functions answer for a file: the record and both blocks.
+struct FileAnswers {
+  int32_t InfoResult;
+  std::string Record;
+  int32_t Result;
+  std::string Info;
+  std::string Bits;
+
+  bool operator==(const FileAnswers& other) const {
+    return InfoResult == other.InfoResult && Record == other.Record && Result == other.Result &&
+           Info == other.Info && Bits == other.Bits;
+  }
+};
+
+template <typename Name, typename InfoFunction, typename PictureFunction>
+FileAnswers AnswersFor(Name name, InfoFunction getPictureInfo, PictureFunction getPicture) {
+  PictureInfoRecord record;
+  std::memset(&record, 0xA5, sizeof record);
+  FileAnswers answers{getPictureInfo(name, 0, kInputFile, &record), "", 0, "", ""};
+  answers.Record.assign(reinterpret_cast<const char*>(&record), sizeof record);
+  HGLOBAL info = kHostHandle, bits = kHostHandle;
+  answers.Result = getPicture(name, 0, kInputFile, &info, &bits, 0, 0);
+  if (answers.Result == ResultSuccess) {
+    answers.Info = TakeBlock(info);
+    answers.Bits = TakeBlock(bits);
+  }
+  return answers;
+}
+
+// The wide-name forms open a name in any script: a picture under names in
+// Greek, Cyrillic and Chinese, which no ANSI code page holds together,
+// answers through GetPictureInfoW and GetPictureW as through the ANSI forms
+// under an ASCII name. The ANSI forms get such a name as a host converts it
+// to its code page; where characters are lost (each becomes '?'), no file
+// of that name opens: 6, and the host's handles untouched.
+void NamesInAnyScript() {
+  if (api.GetPictureW == nullptr) return Skip("the 32-bit module has no wide-name forms");
+  const ScratchFolder scratch("brindle_wine");
+  const std::string picture = PpmPicture(37, 5, 1023) + std::string(kHeadBytes, '\0');
+  const FileAnswers ascii =
+      AnswersFor(scratch.Write("ascii.ppm", picture).c_str(), api.GetPictureInfo, api.GetPicture);
+  if (!CheckEqual(ascii.Result, ResultSuccess, "the ASCII name: GetPicture")) return;
+  for (const wchar_t* name :
+       {L"\u03a9\u03bc\u03ad\u03b3\u03b1.ppm",
+        L"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430.ppm", L"\u56fe\u7247.ppm"}) {
+    const std::wstring wide = std::filesystem::path(scratch.Path()).wstring() + L"\\" + name;
+    const std::string label = std::filesystem::path(name).u8string();
+    std::ofstream(std::filesystem::path(wide), std::ios::binary) << picture;
+    Check(AnswersFor(wide.c_str(), api.GetPictureInfoW, api.GetPictureW) == ascii,
+          label + ": the wide-name forms answer otherwise than for the ASCII name");
+    BOOL lossy = FALSE;
+    char ansi[MAX_PATH];
+    if (!Check(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi,
+                                   sizeof ansi, nullptr, &lossy) != 0,
+               label + ": no ANSI form")) {
+      continue;
+    }
+    if (lossy) {
+      CheckFileInput(label + " in code page " + std::to_string(GetACP()), ansi, ResultFileError);
+    } else {
+      Check(AnswersFor(ansi, api.GetPictureInfo, api.GetPicture) == ascii,
+            label + ": in code page " + std::to_string(GetACP()) + ", answered otherwise");
+    }
+  }
+}
+
+// A 64-bit host's offset is a 64-bit position: past 4 GiB in a sparse file
+// GetPictureInfo reads the header there, not the bytes at the offset's low
+// 32 bits, which hold another picture.
+void OffsetPast4GiB() {
+#ifndef _WIN64
+  Skip("a 32-bit host's offset has 32 bits");
+#else
+  constexpr LONG_PTR kFar = (LONG_PTR{1} << 32) + 8;
+  const ScratchFolder scratch("brindle_wine");
+  const std::string path = scratch.Write("far.ppm", std::string(8, 'x') + InfoPicture());
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(kFar);
+    file << PpmPicture(40, 20) + std::string(kHeadBytes, '\0');
+    if (!Check(static_cast<bool>(file), "cannot write past 4 GiB")) return;
+  }
+  PictureInfoRecord record;
+  if (CheckEqual(api.GetPictureInfo(path.c_str(), kFar, kInputFile, &record), ResultSuccess,
+                 "GetPictureInfo")) {
+    CheckEqual(record.Width, 40u, "width");
+    CheckEqual(record.Height, 20u, "height");
+  }
+#endif
+}
+
 // A name for the ANSI functions holds at most MAX_PATH - 1 characters on
 // Windows (unless the program opts in to long paths; ours does not) and
 // MAX_PATH on Wine. The longest name Windows takes reads; a much longer one
@@ -400,6 +500,8 @@ const CheckGroup kGroups[] = {
     {"file input: directory and missing file", &DirectoryAndMissingFile},
     {"file input: name with letters outside ASCII", &NameWithLettersOutsideAscii},
     {"file input: longest path and a longer one", &LongPath},
+    {"file input: names in Greek, Cyrillic and Chinese", &NamesInAnyScript},
+    {"file input: an offset past 4 GiB", &OffsetPast4GiB},
     {"LoadLibraryA and FreeLibrary twice in a row", &LoadTwiceInARow},
     {"LoadLibraryA and FreeLibrary from two threads", &LoadFromTwoThreads},
     {"counter calls around the entry routine", &CounterCalls},

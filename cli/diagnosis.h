@@ -1,8 +1,8 @@
 // Why the plug-in refused a picture, in words for a person, and the netpbm
 // command that makes a file it reads, where one exists. The plug-in's own
-// rules (header_rules.h) find the line it refuses, the header's Netpbm
-// reading (netpbm_header.h) names the cause, and fix_command.h words the
-// fix. The plug-in's own verdict always stands.
+// header reader (decoder/ppm_file.h) names the rule broken and the line it
+// refuses, the header's Netpbm reading (netpbm_header.h) names the cause,
+// and fix_command.h words the fix. The plug-in's own verdict always stands.
 #pragma once
 
 #include <string>

@@ -7,12 +7,13 @@ set(BRINDLE_CLI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diagnosis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fix_command.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/header_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/netpbm_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp)
-# decoder/ for the header's limits and syntax bytes, which the diagnosis shares.
+  ${CMAKE_CURRENT_LIST_DIR}/whole_file.cpp
+  ${PROJECT_SOURCE_DIR}/decoder/header_reader.cpp)
+# The decoder's header reader, whose named rule the diagnosis explains, with
+# the header's limits and syntax bytes.
 set(BRINDLE_CLI_INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/decoder)
 
 # brindle in a build of the real module's hosts: it drives the module that

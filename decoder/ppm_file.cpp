@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kLineBufferSize = 64;
-
 constexpr WORD kPlanes = 1;
 constexpr WORD kBitsPerPixel = 24;
 
@@ -22,51 +20,6 @@ void PutDword(BYTE* at, DWORD value) {
 }
 
 }  // namespace
-
-TPPMFile::TPPMFile(const BYTE* data, size_t size) : Data(data), End(data + size), Cursor(data) {}
-
-// Bytes at or past the end read as zero, which is a control byte; the
-// cursor stops there, since every further byte reads the same.
-BYTE TPPMFile::NextByte() { return Cursor < End ? *Cursor++ : 0; }
-
-int32_t TPPMFile::ReadLine(char* destination, int32_t count) {
-  int32_t stored = 0;
-  while (stored < count - 1) {
-    const BYTE byte = NextByte();
-    if (byte < kFirstTextByte) break;  // the line end is consumed, not stored
-    destination[stored++] = static_cast<char>(byte);
-  }
-  destination[stored] = '\0';
-  return stored;
-}
-
-bool TPPMFile::ReadHeader() {
-  if (NextByte() != 'P' || NextByte() != '6' || NextByte() != '\n') return false;
-
-  Comment[0] = '\0';
-  if (Cursor < End && *Cursor == kCommentMark) {
-    NextByte();
-    ReadLine(Comment, kCommentSize);
-  }
-
-  char line[kLineBufferSize];
-  const int32_t dimensionsLength = ReadLine(line, kDimensionsLineCount);
-  if (dimensionsLength < kShortestDimensionsLine || dimensionsLength > kLongestDimensionsLine) {
-    return false;
-  }
-  const char* text = line;
-  if (!ReadHeaderNumber(text, Width) || !ReadHeaderNumber(text, Height)) return false;
-  const uint64_t pixels = static_cast<uint64_t>(Width) * Height;
-
-  const int32_t maxValueLength = ReadLine(line, kMaxValueLineCount);
-  if (pixels == 0 || pixels > kMostPixels) return false;
-  ImageSize = static_cast<DWORD>(pixels * 3);
-  if (maxValueLength < kShortestMaxValueLine || maxValueLength > kLongestMaxValueLine) {
-    return false;
-  }
-  text = line;
-  return ReadHeaderNumber(text, MaxValue);
-}
 
 bool TPPMFile::MakeBitmap() {
   const DWORD rowStride = Width * 3 + Width % 4;

@@ -1,5 +1,6 @@
 // TPPMFile: one binary PPM picture read from bytes in memory. It reads the
-// header and builds a 24-bit bottom-up bitmap from the pixel data behind it.
+// header (header_reader.cpp) and builds a 24-bit bottom-up bitmap from the
+// pixel data behind it (ppm_file.cpp).
 #pragma once
 
 #include "platform.h"
@@ -11,45 +12,6 @@ class SampleConverter;
 constexpr BYTE kFirstTextByte = 0x20;
 constexpr char kBlank = ' ';
 constexpr char kCommentMark = '#';
-
-namespace header_number {
-
-// Past this, ten times the accumulator no longer fits in 64 bits.
-constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;
-constexpr DWORD kOverflowValue = 0xFFFFFFFF;
-
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsSign(char c) { return c == '+' || c == '-'; }
-
-}  // namespace header_number
-
-// Reads one header number from a line: blanks, one optional sign directly in
-// front of the digits, then the digits; the value wraps modulo 2^32, except
-// that a number whose digits no longer fit a 64-bit count stops there at its
-// largest value, or at 0 with a minus sign. Moves text past what it read.
-// False when no digit is there. Here, so that brindle's explanation of a
-// refusal reads numbers as the header reader does without linking it; each
-// file gets its own copy (static, not inline), which keeps the module's code
-// as the compiler made it when this lived in ppm_file.cpp.
-[[maybe_unused]] static bool ReadHeaderNumber(const char*& text, DWORD& value) {
-  using namespace header_number;
-  while (*text == kBlank) ++text;
-  const bool negative = *text == '-';
-  if (IsSign(*text) && IsDigit(text[1])) ++text;
-  if (!IsDigit(*text)) return false;
-  uint64_t accumulator = 0;
-  while (IsDigit(*text)) {
-    const unsigned digit = static_cast<unsigned>(*text++ - '0');
-    if (accumulator > kLargestSafeAccumulator) {
-      value = negative ? 0 : kOverflowValue;  // the digits after this one stay in the line
-      return true;
-    }
-    accumulator = accumulator * 10 + digit;
-  }
-  value = static_cast<DWORD>(accumulator);
-  if (negative) value = 0u - value;
-  return true;
-}
 
 // The header's line limits: ReadLine counts, and the lengths a line must have.
 constexpr size_t kMagicBytes = 3;  // "P6" and a line feed
@@ -76,15 +38,40 @@ constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
 constexpr size_t kBitmapHeaderSize = 40;
 constexpr size_t kBitmapHeaderBlockSize = 44;
 
+// The header's rules in the order the reader tests them; brindle explains a
+// refusal from the first one broken.
+enum class HeaderRule {
+  None,               // the header is accepted
+  Magic,              // "P6" and a line feed
+  SizeLineLength,     // a line of 3 to 24 bytes for the width and the height
+  SizeNumbers,        // the width and the height on it
+  PixelCount,         // from 1 to kMostPixels pixels
+  MaximumLineLength,  // a line of 1 to 12 bytes for the maximum
+  MaximumNumber,      // the maximum on it
+};
+
+// A header line as the reader took it: it begins Start bytes into the input
+// (0 for a line the reader did not come to), and the reader kept Length
+// bytes of it. Cut: the reader stopped at the most it keeps, before the
+// line's control byte, and read what follows as the next line.
+struct HeaderLine {
+  size_t Start;
+  int32_t Length;
+  bool Cut;
+};
+
 class TPPMFile {
  public:
   // The input is the size bytes from data on; bytes at or past its end are
   // never fetched and read as zero.
   TPPMFile(const BYTE* data, size_t size);
 
-  // True when the input begins with an accepted header; Cursor then stands
-  // on the first pixel byte.
-  bool ReadHeader();
+  // Reads the header and names the first rule it breaks, or HeaderRule::None
+  // for an accepted header; Cursor then stands on the first pixel byte.
+  HeaderRule FirstBrokenRule();
+
+  // True when the input begins with an accepted header.
+  bool ReadHeader() { return FirstBrokenRule() == HeaderRule::None; }
 
   // Places the header block and the pixel block and fills them, leaving both
   // unlocked in hInfo and hBits. False when a block cannot be placed or
@@ -102,9 +89,13 @@ class TPPMFile {
   DWORD ImageSize = 0;
   HGLOBAL hBits = nullptr;
   HGLOBAL hInfo = nullptr;
+  // The lines the reader came to, from which brindle explains a refusal.
+  HeaderLine CommentLine = {};
+  HeaderLine SizeLine = {};
+  HeaderLine MaximumLine = {};
 
  private:
-  int32_t ReadLine(char* destination, int32_t count);
+  HeaderLine ReadLine(char* destination, int32_t count);
   BYTE NextByte();
   void WriteBitmapHeader(BYTE* header, DWORD imageBytes) const;
   void WritePixelRows();

@@ -38,7 +38,7 @@ TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
 
 TEST_F(SharedLibrary, KeepsDecoderInternalsHidden) {
   EXPECT_EQ(Symbol("PictureFromData"), nullptr);
-  EXPECT_EQ(Symbol("_ZN8TPPMFile10ReadHeaderEv"), nullptr);
+  EXPECT_EQ(Symbol("_ZN8TPPMFile15FirstBrokenRuleEv"), nullptr);
 }
 
 TEST_F(SharedLibrary, AnswersThroughExports) {

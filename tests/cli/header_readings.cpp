@@ -1,14 +1,15 @@
-// Holds brindle's reading of the plug-in's header rules (cli/header_rules.h)
-// to the decoder's own ReadHeader, and the explanation of a refusal
-// (cli/diagnosis.h) to both, over the files named: the fuzz seeds, and the
-// files the writers matrix writes. Each file counts with every cut of its
-// header and every change of one header byte to a byte of the header's
-// syntax, so that the readings meet at each line end, limit and number.
-// For each: the rules take exactly the headers ReadHeader takes, and the
-// explanation names a cause for every header refused and none for one taken.
+// Holds brindle's explanation of a refusal (cli/diagnosis.h) to the rule the
+// decoder's header reader names, over the files named: the fuzz seeds, and
+// the files the writers matrix writes. Each file counts with every cut of
+// its header and every change of one header byte to a byte of the header's
+// syntax, so that the explanation meets each line end, limit and number of
+// the rules. For each: a header the reader refuses gets a cause and one it
+// takes none, and a header refused past its magic is explained as a binary
+// PPM, whatever the Netpbm reading makes of it. Under the sanitizers this
+// also shows that the explanation reads nothing outside the bytes.
 // Usage: header_readings FILE...
-// Prints each file whose readings disagree, with the first disagreement
-// found; exits 1 if there is any.
+// Prints each file whose explanation fails, with the first failure found;
+// exits 1 if there is any.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -18,12 +19,12 @@
 #include <vector>
 
 #include "diagnosis.h"
-#include "header_rules.h"
 #include "ppm_file.h"
 
 namespace {
 
 constexpr char kSyntaxBytes[] = "\n\r\t #09-";
+constexpr char kBinaryPpm[] = "a binary PPM";
 
 std::string Hex(BYTE byte) {
   char hex[8];
@@ -31,51 +32,55 @@ std::string Hex(BYTE byte) {
   return hex;
 }
 
-// Empty when the readings agree on the size bytes from bytes on.
-std::string Disagreement(const std::vector<BYTE>& bytes, size_t size) {
+// Empty when the explanation of the size bytes from bytes on holds.
+std::string Failure(const std::vector<BYTE>& bytes, size_t size) {
   TPPMFile file(bytes.data(), size);
-  const bool taken = file.ReadHeader();
-  const bool ruledTaken = ReadAsPlugin(bytes.data(), size).Broken == HeaderRule::None;
+  const HeaderRule broken = file.FirstBrokenRule();
   const std::string explanation = ExplainRefusal({bytes.data(), size, size}, {"picture.ppm", 0});
-  const std::string verdict = taken ? "ReadHeader takes it" : "ReadHeader refuses it";
-  if (ruledTaken != taken) return verdict + ", the rules do not";
-  if (explanation.empty() != taken) return verdict + ", explained as: '" + explanation + "'";
+  const std::string rule = "rule " + std::to_string(static_cast<int>(broken));
+  if (broken == HeaderRule::None) {
+    return explanation.empty() ? "" : "taken, explained as: '" + explanation + "'";
+  }
+  if (explanation.empty()) return "refused (" + rule + ") without an explanation";
+  if (broken != HeaderRule::Magic && explanation.rfind(kBinaryPpm, 0) != 0) {
+    return "refused past its magic (" + rule + "), explained as: '" + explanation + "'";
+  }
   return "";
 }
 
-// The first disagreement over the file, its cuts and its changed bytes.
-std::string FirstDisagreement(std::vector<BYTE>& bytes) {
+// The first failure over the file, its cuts and its changed bytes.
+std::string FirstFailure(std::vector<BYTE>& bytes) {
   const size_t reach = std::min(bytes.size(), kHeaderReach + 1);
   for (size_t size = 0; size <= reach; ++size) {
-    const std::string why = Disagreement(bytes, size);
+    const std::string why = Failure(bytes, size);
     if (!why.empty()) return "cut to " + std::to_string(size) + " bytes: " + why;
   }
   for (size_t at = 0; at < reach; ++at) {
     const BYTE original = bytes[at];
     for (const char* syntax = kSyntaxBytes; *syntax != '\0'; ++syntax) {
       bytes[at] = static_cast<BYTE>(*syntax);
-      const std::string why = Disagreement(bytes, bytes.size());
+      const std::string why = Failure(bytes, bytes.size());
       if (!why.empty()) {
         return "byte " + std::to_string(at) + " made " + Hex(bytes[at]) + ": " + why;
       }
     }
     bytes[at] = original;
   }
-  return Disagreement(bytes, bytes.size());
+  return Failure(bytes, bytes.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int disagreeing = 0;
+  int failing = 0;
   for (int i = 1; i < argc; ++i) {
     std::ifstream file(argv[i], std::ios::binary);
     std::vector<BYTE> bytes(std::istreambuf_iterator<char>(file), {});
-    const std::string why = file ? FirstDisagreement(bytes) : "cannot read it";
+    const std::string why = file ? FirstFailure(bytes) : "cannot read it";
     if (why.empty()) continue;
     std::cout << argv[i] << ": " << why << '\n';
-    ++disagreeing;
+    ++failing;
   }
-  std::cout << argc - 1 << " files, " << disagreeing << " with headers the readings disagree on\n";
-  return argc > 1 && disagreeing == 0 ? 0 : 1;
+  std::cout << argc - 1 << " files, " << failing << " with headers explained wrongly\n";
+  return argc > 1 && failing == 0 ? 0 : 1;
 }

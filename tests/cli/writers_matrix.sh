@@ -9,8 +9,8 @@
 # - one it refuses must get a message that names the expected cause, the
 #   same from probe and decode, and the fix the message gives must write a
 #   file the plug-in reads with netpbm's pixels of the original.
-# Then header_readings holds brindle's reading of the plug-in's header rules
-# to the decoder's own over every file written.
+# Then header_readings holds brindle's explanation of a refusal to the rule
+# the decoder's header reader names, over every file written.
 # Every writer is installed by scripts/setup.sh, so a missing one fails.
 # Leaves its table, WORK_DIRECTORY/writers.tsv, and its result line,
 # WORK_DIRECTORY/result.txt, from which scripts/writers_doc.sh makes
@@ -260,6 +260,6 @@ for size in "${sizes[@]}"; do
   run djxl "16-bit" accepted djxl-16.ppm "cjxl -q 100 src16.ppm picture16.jxl && djxl picture16.jxl djxl-16.ppm"
 done
 
-"$header_readings" "${written[@]}" || fail "header readings" "brindle's reading of the plug-in's rules differs from the decoder's"
+"$header_readings" "${written[@]}" || fail "header readings" "brindle's explanation does not hold to the rule the decoder names"
 echo "$passed passed, $failed failed" | tee "$work/result.txt"
 ((failed == 0 && passed > 0))

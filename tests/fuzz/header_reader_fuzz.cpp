@@ -1,6 +1,7 @@
 // The header reader over arbitrary bytes with their end: it never reads past
-// the end, keeps its promises on acceptance, looks no further than the first
-// 1,067 bytes, and treats the end as zero bytes would be treated.
+// the end, keeps its promises on acceptance and on the lines it records,
+// names the rule it refuses for from no further than the first 1,067 bytes,
+// and treats the end as zero bytes would be treated.
 #include <algorithm>
 #include <cstring>
 
@@ -12,26 +13,47 @@ namespace {
 constexpr size_t kLastPixelOffset = 1065;
 
 struct Header {
+  HeaderRule Broken;
   bool Accepted;
   DWORD Width, Height, MaxValue, ImageSize;
   size_t PixelOffset;
   bool operator==(const Header& other) const {
-    return Accepted == other.Accepted &&
+    return Broken == other.Broken &&
            (!Accepted ||
             (Width == other.Width && Height == other.Height && MaxValue == other.MaxValue &&
              ImageSize == other.ImageSize && PixelOffset == other.PixelOffset));
   }
 };
 
+// The bytes a line kept lie within the input, and the line starts where the
+// one before it ends or later: at the input's end, lines start together (a
+// line the reader did not come to starts at 0).
+size_t RequireLineWithin(const HeaderLine& line, size_t after, size_t size) {
+  if (line.Start == 0) return after;
+  const size_t end = line.Start + static_cast<size_t>(line.Length);
+  Require(line.Start >= after && end <= size,
+          "a line lies within the input, behind the one before it");
+  return end;
+}
+
 // Reads the header of an exact-sized copy, so a read past its end is seen.
 Header Read(const Bytes& bytes) {
   TPPMFile picture(bytes.data(), bytes.size());
-  const bool accepted = picture.ReadHeader();
+  const HeaderRule broken = picture.FirstBrokenRule();
+  const bool accepted = broken == HeaderRule::None;
   Require(picture.Cursor >= picture.Data && picture.Cursor <= picture.End,
           "the cursor stays within the input");
-  Header header{accepted,          picture.Width,
-                picture.Height,    picture.MaxValue,
-                picture.ImageSize, static_cast<size_t>(picture.Cursor - picture.Data)};
+  size_t linesEnd = 0;
+  for (const HeaderLine* line : {&picture.CommentLine, &picture.SizeLine, &picture.MaximumLine}) {
+    linesEnd = RequireLineWithin(*line, linesEnd, bytes.size());
+  }
+  Header header{broken,
+                accepted,
+                picture.Width,
+                picture.Height,
+                picture.MaxValue,
+                picture.ImageSize,
+                static_cast<size_t>(picture.Cursor - picture.Data)};
   if (!accepted) return header;
   Require(picture.Width >= 1 && picture.Height >= 1, "the picture is not empty");
   Require(uint64_t{picture.Width} * picture.Height * 3 == picture.ImageSize,

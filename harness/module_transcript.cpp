@@ -133,6 +133,29 @@ std::vector<Picture> Corpus() {
   return corpus;
 }
 
+// ---- the wide-name forms ----
+
+using WideText = std::basic_string<WCHAR>;
+constexpr WCHAR kWideHostFill = 0xA5A5;
+
+// The transcript's names are ASCII: each character widens as it is.
+WideText Widened(const std::string& ascii) { return WideText(ascii.begin(), ascii.end()); }
+
+std::string Hex(const WCHAR (&text)[kInfoBufferSize]) {
+  return Hex(reinterpret_cast<const BYTE*>(text), sizeof text);
+}
+
+// The source a wide-name form gets for the same input: the file's name
+// widened, or the same bytes.
+struct WideSource {
+  WideSource(LPCSTR source, UINT flags)
+      : Name((flags & kInputKindMask) == kInputFile ? Widened(source) : WideText()),
+        Source((flags & kInputKindMask) == kInputFile ? Name.c_str()
+                                                      : reinterpret_cast<LPCWSTR>(source)) {}
+  const WideText Name;
+  const LPCWSTR Source;
+};
+
 // ---- the calls ----
 
 class Transcript {
@@ -147,9 +170,24 @@ class Transcript {
         char buffer[kInfoBufferSize];
         std::memset(buffer, kHostFill, sizeof buffer);
         const int32_t result = Api_.GetPluginInfo(number, buffer, length);
-        Print("GetPluginInfo " + std::to_string(number) + " " + std::to_string(length) + " -> " +
-              std::to_string(result) + " " +
-              Hex(reinterpret_cast<const BYTE*>(buffer), sizeof buffer));
+        const std::string call = std::to_string(number) + " " + std::to_string(length);
+        const std::string answer = std::to_string(result) + " " +
+                                   Hex(reinterpret_cast<const BYTE*>(buffer), sizeof buffer);
+        Print("GetPluginInfo " + call + " -> " + answer);
+        // The same text in wide characters, the host's fill where it was.
+        WCHAR expected[kInfoBufferSize];
+        for (int32_t i = 0; i < kInfoBufferSize; ++i) {
+          expected[i] = buffer[i] == static_cast<char>(kHostFill)
+                            ? kWideHostFill
+                            : static_cast<WCHAR>(static_cast<BYTE>(buffer[i]));
+        }
+        SameFromWideForm("GetPluginInfoW " + call, std::to_string(result) + " " + Hex(expected),
+                         [&] {
+                           WCHAR wide[kInfoBufferSize];
+                           std::fill(std::begin(wide), std::end(wide), kWideHostFill);
+                           const int32_t wideResult = Api_.GetPluginInfoW(number, wide, length);
+                           return std::to_string(wideResult) + " " + Hex(wide);
+                         });
       }
     }
   }
@@ -171,8 +209,11 @@ class Transcript {
     std::vector<BYTE> buffer(std::max<size_t>(kHeadBytes, bytes.size()));
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     const UINT_PTR head = reinterpret_cast<UINT_PTR>(buffer.data());
-    Print("IsSupported address " + label + " -> " +
-          std::to_string(Api_.IsSupported("picture.ppm", head)) + Live());
+    const std::string answer = std::to_string(Api_.IsSupported("picture.ppm", head));
+    Print("IsSupported address " + label + " -> " + answer + Live());
+    SameFromWideForm("IsSupportedW address " + label, answer, [&] {
+      return std::to_string(Api_.IsSupportedW(Widened("picture.ppm").c_str(), head));
+    });
   }
 
   void ProbeHandle(const std::string& label, const std::string& path, unsigned long failAt = 0) {
@@ -196,8 +237,17 @@ class Transcript {
     std::memset(&record, kHostFill, sizeof record);
     const int32_t result = WithFault(
         failAt, [&] { return Api_.GetPictureInfo(source, offsetOrSize, flags, &record); });
-    Print("GetPictureInfo " + label + Failure(failAt) + " -> " + std::to_string(result) +
-          " record " + Hex(reinterpret_cast<const BYTE*>(&record), sizeof record) + Live());
+    const std::string answer = std::to_string(result) + " record " +
+                               Hex(reinterpret_cast<const BYTE*>(&record), sizeof record);
+    Print("GetPictureInfo " + label + Failure(failAt) + " -> " + answer + Live());
+    if (failAt != 0) return;
+    SameFromWideForm("GetPictureInfoW " + label, answer, [&] {
+      const WideSource wide(source, flags);
+      std::memset(&record, kHostFill, sizeof record);
+      const int32_t wideResult = Api_.GetPictureInfoW(wide.Source, offsetOrSize, flags, &record);
+      return std::to_string(wideResult) + " record " +
+             Hex(reinterpret_cast<const BYTE*>(&record), sizeof record);
+    });
   }
 
   void Decode(const std::string& label, LPCSTR source, LONG offsetOrSize, UINT flags,
@@ -207,11 +257,19 @@ class Transcript {
     const int32_t result = WithFault(failAt, [&] {
       return Api_.GetPicture(source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
     });
-    const std::string header =
-        "GetPicture " + label + Failure(failAt) + " -> " + std::to_string(result);
-    const std::string blocks =
-        " info " + TakeBlock(info, kUnwrittenHeaderBytes) + " bits " + TakeBlock(bits, 0);
-    Print(header + blocks + Live());
+    const std::string answer = std::to_string(result) + " info " +
+                               TakeBlock(info, kUnwrittenHeaderBytes) + " bits " +
+                               TakeBlock(bits, 0);
+    Print("GetPicture " + label + Failure(failAt) + " -> " + answer + Live());
+    if (failAt != 0) return;
+    SameFromWideForm("GetPictureW " + label, answer, [&] {
+      const WideSource wide(source, flags);
+      info = bits = kHostHandle;
+      const int32_t wideResult =
+          Api_.GetPictureW(wide.Source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
+      return std::to_string(wideResult) + " info " + TakeBlock(info, kUnwrittenHeaderBytes) +
+             " bits " + TakeBlock(bits, 0);
+    });
   }
 
   // Every platform call that may fail, failed in turn.
@@ -234,6 +292,18 @@ class Transcript {
     FailedCall_ = StandIn_->FailedCall();
     StandIn_->FailCall(0);
     return result;
+  }
+
+  // A host of the 64-bit interface (its table has the wide-name forms, as the
+  // native library's does) gets from a wide-name form what the ANSI form
+  // gave for the same name or bytes; a difference is printed, so that the
+  // transcript differs from the native build's.
+  template <typename WideAnswer>
+  void SameFromWideForm(const std::string& call, const std::string& expected,
+                        const WideAnswer& wideAnswer) {
+    if (Api_.GetPictureW == nullptr) return;
+    const std::string wide = wideAnswer();
+    if (wide != expected) Print(call + " answers otherwise than its ANSI form: " + wide);
   }
 
   std::string Live() const {

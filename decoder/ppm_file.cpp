@@ -46,7 +46,9 @@ bool TPPMFile::MakeBitmap() {
 }
 
 void TPPMFile::WriteBitmapHeader(BYTE* header, DWORD imageBytes) const {
-  std::memset(header, 0, kBitmapHeaderSize);
+  // The whole block, so that the four bytes after the header, which a
+  // 24-bit bitmap does not use, hold no old memory for a host to copy.
+  std::memset(header, 0, kBitmapHeaderBlockSize);
   PutDword(header + 0, kBitmapHeaderSize);
   PutDword(header + 4, Width);
   PutDword(header + 8, Height);  // positive: rows run bottom-up

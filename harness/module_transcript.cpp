@@ -11,9 +11,11 @@
 // --no-stand-in leaves out what only the stand-in can show, the live counts
 // and the fault sweep, which gives the transcript that the Win32 host, with
 // no stand-in to ask, always prints.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,8 +23,9 @@
 #include "binary_output.h"
 #include "digest.h"
 #include "plugin_api.h"
-#include "ppm_pictures.h"
+#include "record_text.h"
 #include "scratch_folder.h"
+#include "transcript_pictures.h"
 
 #ifndef _WIN32
 #include "platform_testing.h"
@@ -35,9 +38,6 @@ constexpr size_t kShownBlockBytes = 64;  // longer blocks are shown by their has
 constexpr BYTE kHostFill = 0xA5;         // what the host leaves in its records
 const HGLOBAL kHostHandle = reinterpret_cast<HGLOBAL>(0x5A5A5A5A);
 constexpr int32_t kInfoBufferSize = 40;
-// The header block's last bytes, room for a colour entry that a 24-bit
-// bitmap does not have, are never written: they hold whatever was there.
-constexpr size_t kUnwrittenHeaderBytes = 4;
 constexpr LONG_PTR kJunk = 0x7EADBEEF;
 
 // ---- printing ----
@@ -88,51 +88,6 @@ const StandInHooks kStandInHooks = {&StandInLive, &PlatformFailCall, &PlatformFa
 const StandInHooks* const kStandIn = &kStandInHooks;
 #endif
 
-// ---- the corpus ----
-
-struct Picture {
-  std::string Label;
-  std::string Bytes;
-};
-
-Picture Ppm(unsigned width, unsigned height, unsigned maxValue) {
-  const std::string label =
-      std::to_string(width) + "x" + std::to_string(height) + "-max" + std::to_string(maxValue);
-  return {label, PpmPicture(width, height, maxValue)};
-}
-
-std::vector<Picture> Corpus() {
-  std::vector<Picture> corpus = {
-      Ppm(1, 1, 255), Ppm(3, 2, 255),     Ppm(2, 2, 15),      Ppm(5, 3, 65535),
-      Ppm(4, 1, 256), Ppm(6, 4, 1),       Ppm(3, 3, 0),       Ppm(2, 2, 70000),
-      Ppm(7, 5, 100), Ppm(640, 480, 255), Ppm(333, 77, 1023), Ppm(1, 300, 255),
-  };
-  const std::string pixels = PpmSamples(4, 3);
-  const std::vector<Picture> shapes = {
-      {"samples-above-maximum", PpmPictureWithAnySamples(37, 5, 100)},
-      {"word-samples-above-maximum", PpmPictureWithAnySamples(37, 5, 1023)},
-      {"comment", "P6\n# made by hand\n4 3\n255\n" + pixels},
-      {"two-comments", "P6\n#a\n#b\n4 3\n255\n" + pixels},
-      {"signs-and-blanks", "P6\n  +4   3 \n 255\n" + pixels},
-      {"negative-width", "P6\n-4 3\n255\n" + pixels},
-      {"wrapping-width", "P6\n4294967300 3\n255\n" + pixels},
-      {"crlf", "P6\r\n4 3\r\n255\r\n" + pixels},
-      {"third-number", "P6\n4 3 9\n255\n" + pixels},
-      {"short-pixels", "P6\n4 3\n255\n" + pixels.substr(0, 10)},
-      {"header-only", "P6\n4 3\n255\n"},
-      {"zero-size", "P6\n0 3\n255\n" + pixels},
-      {"too-large", "P6\n8192 8192\n255\n"},
-      {"long-comment", "P6\n#" + std::string(1500, 'c') + "\n4 3\n255\n" + pixels},
-      {"long-dimensions", "P6\n0000000000000000000004 3\n255\n" + pixels},
-      {"other-magic", "P5\n4 3\n255\n" + pixels},
-      {"no-line-feed", "P6 4 3 255 " + pixels},
-      {"text", "hello, world\n"},
-      {"empty", ""},
-  };
-  corpus.insert(corpus.end(), shapes.begin(), shapes.end());
-  return corpus;
-}
-
 // ---- the wide-name forms ----
 
 using WideText = std::basic_string<WCHAR>;
@@ -171,9 +126,8 @@ class Transcript {
         std::memset(buffer, kHostFill, sizeof buffer);
         const int32_t result = Api_.GetPluginInfo(number, buffer, length);
         const std::string call = std::to_string(number) + " " + std::to_string(length);
-        const std::string answer = std::to_string(result) + " " +
-                                   Hex(reinterpret_cast<const BYTE*>(buffer), sizeof buffer);
-        Print("GetPluginInfo " + call + " -> " + answer);
+        Print("GetPluginInfo " + call + " -> " + std::to_string(result) + " " +
+              Hex(reinterpret_cast<const BYTE*>(buffer), sizeof buffer));
         // The same text in wide characters, the host's fill where it was.
         WCHAR expected[kInfoBufferSize];
         for (int32_t i = 0; i < kInfoBufferSize; ++i) {
@@ -233,20 +187,17 @@ class Transcript {
 
   void Info(const std::string& label, LPCSTR source, LONG offsetOrSize, UINT flags,
             unsigned long failAt = 0) {
-    PictureInfoRecord record;
-    std::memset(&record, kHostFill, sizeof record);
-    const int32_t result = WithFault(
-        failAt, [&] { return Api_.GetPictureInfo(source, offsetOrSize, flags, &record); });
-    const std::string answer = std::to_string(result) + " record " +
-                               Hex(reinterpret_cast<const BYTE*>(&record), sizeof record);
+    const std::string answer = InfoAnswer([&](PictureInfoRecord* record) {
+      return WithFault(failAt,
+                       [&] { return Api_.GetPictureInfo(source, offsetOrSize, flags, record); });
+    });
     Print("GetPictureInfo " + label + Failure(failAt) + " -> " + answer + Live());
     if (failAt != 0) return;
     SameFromWideForm("GetPictureInfoW " + label, answer, [&] {
       const WideSource wide(source, flags);
-      std::memset(&record, kHostFill, sizeof record);
-      const int32_t wideResult = Api_.GetPictureInfoW(wide.Source, offsetOrSize, flags, &record);
-      return std::to_string(wideResult) + " record " +
-             Hex(reinterpret_cast<const BYTE*>(&record), sizeof record);
+      return InfoAnswer([&](PictureInfoRecord* record) {
+        return Api_.GetPictureInfoW(wide.Source, offsetOrSize, flags, record);
+      });
     });
   }
 
@@ -257,9 +208,8 @@ class Transcript {
     const int32_t result = WithFault(failAt, [&] {
       return Api_.GetPicture(source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
     });
-    const std::string answer = std::to_string(result) + " info " +
-                               TakeBlock(info, kUnwrittenHeaderBytes) + " bits " +
-                               TakeBlock(bits, 0);
+    const std::string answer =
+        std::to_string(result) + " info " + TakeBlock(info) + " bits " + TakeBlock(bits);
     Print("GetPicture " + label + Failure(failAt) + " -> " + answer + Live());
     if (failAt != 0) return;
     SameFromWideForm("GetPictureW " + label, answer, [&] {
@@ -267,8 +217,7 @@ class Transcript {
       info = bits = kHostHandle;
       const int32_t wideResult =
           Api_.GetPictureW(wide.Source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
-      return std::to_string(wideResult) + " info " + TakeBlock(info, kUnwrittenHeaderBytes) +
-             " bits " + TakeBlock(bits, 0);
+      return std::to_string(wideResult) + " info " + TakeBlock(info) + " bits " + TakeBlock(bits);
     });
   }
 
@@ -292,6 +241,22 @@ class Transcript {
     FailedCall_ = StandIn_->FailedCall();
     StandIn_->FailCall(0);
     return result;
+  }
+
+  // GetPictureInfo's answer through call(record): its result and the record,
+  // with a note when it wrote into what the host keeps after the record.
+  template <typename Call>
+  static std::string InfoAnswer(const Call& call) {
+    struct {
+      PictureInfoRecord Record;
+      BYTE After[8];
+    } host;
+    std::memset(&host, kHostFill, sizeof host);
+    const int32_t result = call(&host.Record);
+    const bool pastRecord = std::any_of(std::begin(host.After), std::end(host.After),
+                                        [](BYTE b) { return b != kHostFill; });
+    return std::to_string(result) + " record " + RecordText(host.Record, kHostFill) +
+           (pastRecord ? ", written past it" : "");
   }
 
   // A host of the 64-bit interface (its table has the wide-name forms, as the
@@ -319,15 +284,13 @@ class Transcript {
            (FailedCall_ != nullptr ? FailedCall_ : "none") + ")";
   }
 
-  // Describes a block the plug-in handed over, all but its unwritten last
-  // bytes, then frees it as a host does.
-  std::string TakeBlock(HGLOBAL block, size_t unwritten) {
+  // Describes a block the plug-in handed over, then frees it as a host does.
+  std::string TakeBlock(HGLOBAL block) {
     if (block == kHostHandle) return "untouched";
     if (block == nullptr) return "null";
     const SIZE_T size = Api_.GlobalSize(block);
     const BYTE* bytes = static_cast<const BYTE*>(Api_.GlobalLock(block));
-    const size_t shownSize = size > unwritten ? size - unwritten : 0;
-    const std::string shown = bytes != nullptr ? Shown(bytes, shownSize) : "unlockable";
+    const std::string shown = bytes != nullptr ? Shown(bytes, size) : "unlockable";
     const BOOL stillLocked = Api_.GlobalUnlock(block);
     Api_.GlobalFree(block);
     return std::to_string(size) + (stillLocked ? " left locked " : " ") + shown;
@@ -339,7 +302,8 @@ class Transcript {
   const char* FailedCall_ = nullptr;
 };
 
-void DrivePicture(Transcript& transcript, const ScratchFolder& files, const Picture& picture) {
+void DrivePicture(Transcript& transcript, const ScratchFolder& files,
+                  const LabelledPicture& picture) {
   const std::string& bytes = picture.Bytes;
   const std::string& label = picture.Label;
   const std::string file = files.Write(label + ".ppm", bytes);
@@ -360,7 +324,7 @@ void DrivePicture(Transcript& transcript, const ScratchFolder& files, const Pict
 
 // Input that is wrong in how it is handed over rather than in its bytes.
 void DriveHandOvers(Transcript& transcript, const ScratchFolder& files) {
-  const Picture picture = Ppm(3, 2, 255);
+  const LabelledPicture picture = LabelledPpm(3, 2, 255);
   const std::string& bytes = picture.Bytes;
   const std::string file = files.Write("hand-over.ppm", bytes);
   const std::string missing = files.PathOf("missing.ppm");
@@ -396,7 +360,7 @@ void DriveHandOvers(Transcript& transcript, const ScratchFolder& files) {
 }
 
 void DriveFaults(Transcript& transcript, const ScratchFolder& files) {
-  const Picture picture = Ppm(3, 2, 255);
+  const LabelledPicture picture = LabelledPpm(3, 2, 255);
   const std::string& bytes = picture.Bytes;
   const std::string file = files.Write("faults.ppm", bytes);
   const std::string padded =
@@ -438,7 +402,8 @@ int main(int argc, char** argv) {
   Transcript transcript(api, standIn);
   transcript.Identification();
   transcript.NotImplemented();
-  for (const Picture& picture : Corpus()) DrivePicture(transcript, files, picture);
+  for (const LabelledPicture& picture : TranscriptPictures())
+    DrivePicture(transcript, files, picture);
   DriveHandOvers(transcript, files);
   if (transcript.CanSweep()) DriveFaults(transcript, files);
   Print("end of transcript");

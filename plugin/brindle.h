@@ -26,19 +26,37 @@ constexpr UINT kInputKindMask = 7;
 constexpr UINT kInputFile = 0;    // source names a file, offsetOrSize is the picture's offset
 constexpr UINT kInputMemory = 1;  // source holds the bytes, offsetOrSize is their count
 
-// Filled by GetPictureInfo on success; bytes 22 and 23 keep what the host put there.
+// Filled by GetPictureInfo on success, whole; a failure writes no byte of it.
+// Hosts declare it with byte packing: where pointers are 4 bytes, the handle
+// follows the depth directly at offset 22 and the record is 26 bytes, not the
+// 28 of a naturally aligned record (a gap at 22, the handle at 24); where
+// they are 8 bytes, hosts declare two bytes of padding before the handle,
+// which puts it at 24 and makes the record 32 bytes.
+#pragma pack(push, 1)
 struct PictureInfoRecord {
-  int32_t Reserved1;
-  int32_t Reserved2;
+  int32_t Reserved1;  // to a host, the picture's left position: 0
+  int32_t Reserved2;  // its top position: 0
   uint32_t Width;
   uint32_t Height;
-  uint16_t Reserved3;
-  uint16_t Reserved4;
+  uint16_t Reserved3;  // horizontal density: 0
+  uint16_t Reserved4;  // vertical density: 0
   uint16_t BitsPerPixel;
-  uint16_t Untouched;
-  int32_t Reserved5;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  uint16_t Padding;  // 0
+#endif
+  // The local-memory handle of the picture's text information, which a
+  // host frees when it is not null: none here, so null.
+  HANDLE hTextInfo;
 };
-static_assert(sizeof(PictureInfoRecord) == 28, "the host's record is 28 bytes");
+#pragma pack(pop)
+static_assert(offsetof(PictureInfoRecord, Width) == 8 &&
+                  offsetof(PictureInfoRecord, Height) == 12 &&
+                  offsetof(PictureInfoRecord, Reserved3) == 16 &&
+                  offsetof(PictureInfoRecord, BitsPerPixel) == 20,
+              "the fields where every host has them");
+static_assert(offsetof(PictureInfoRecord, hTextInfo) == (sizeof(void*) == 4 ? 22 : 24) &&
+                  sizeof(PictureInfoRecord) == (sizeof(void*) == 4 ? 26 : 32),
+              "the handle and the size as hosts of this pointer width declare them");
 
 // A buffer this long holds any of GetPluginInfo's texts with its zero.
 constexpr int32_t kInfoTextBufferSize = 128;

@@ -11,15 +11,11 @@ constexpr uint16_t kBitmapDepth = 24;
 int32_t PictureInfoFromData(const BYTE* bytes, size_t size, PictureInfoRecord* info) {
   TPPMFile picture(bytes, size);
   if (!picture.ReadHeader()) return ResultNotAccepted;
-  // Field by field: bytes 22 and 23 stay the host's.
-  info->Reserved1 = 0;
-  info->Reserved2 = 0;
-  info->Width = picture.Width;
-  info->Height = picture.Height;
-  info->Reserved3 = 0;
-  info->Reserved4 = 0;
-  info->BitsPerPixel = kBitmapDepth;
-  info->Reserved5 = 0;
+  PictureInfoRecord record = {};  // zero but for the size and depth, the handle null
+  record.Width = picture.Width;
+  record.Height = picture.Height;
+  record.BitsPerPixel = kBitmapDepth;
+  *info = record;
   return ResultSuccess;
 }
 

@@ -95,6 +95,9 @@ TEST_F(BitmapHeader, DescribesUncompressed24BitBottomUpBitmap) {
   const Bytes expected = {40, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
                           60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0};
   EXPECT_EQ(Bytes(header.begin(), header.begin() + kBitmapHeaderSize), expected);
+  // The bytes after the header are zero too: a host may copy the block whole.
+  EXPECT_EQ(header.substr(kBitmapHeaderSize),
+            std::string(kBitmapHeaderBlockSize - kBitmapHeaderSize, '\0'));
   EXPECT_EQ(built.Pixels().size(), 60u);
 }
 

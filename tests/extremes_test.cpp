@@ -210,7 +210,7 @@ TEST_F(Extremes, LargestPictureCutShortLoadsWithZerosAndReadsNothingPastItsEnd) 
   EXPECT_EQ(BitmapRow(bits, kLargestHeight - 1), AsBitmapRow(first));
   EXPECT_EQ(BitmapRow(bits, kLargestHeight - 2), AsBitmapRow(second));
   EXPECT_TRUE(RowsAreZero(bits, 0, kLargestHeight - 2));
-  EXPECT_EQ(fromFile.Blocks.HeaderFields(), fromMemory.Blocks.HeaderFields());
+  EXPECT_EQ(fromFile.Blocks.InfoBytes(), fromMemory.Blocks.InfoBytes());
   EXPECT_TRUE(SameBlocks(bits, fromMemory.Blocks.Bits));
 }
 

@@ -42,7 +42,7 @@ Outcome PictureOutcome(LPCSTR source, LONG offsetOrSize, UINT flags) {
   Bitmap bitmap;
   const int32_t result = GetPicture(source, offsetOrSize, flags, &bitmap.Info, &bitmap.Bits, 0, 0);
   if (result != ResultSuccess) return {result, {}};
-  return {result, bitmap.HeaderFields() + bitmap.BitsBytes()};
+  return {result, bitmap.InfoBytes() + bitmap.BitsBytes()};
 }
 
 Outcome PluginInfoOutcome(int32_t infoNumber) {

@@ -73,7 +73,7 @@ TEST_P(WideFileNames, OpenAndDecodeAsTheAnsiFormDoesTheSameBytes) {
   Bitmap wideBlocks;
   ASSERT_EQ(GetPictureW(wide.c_str(), 0, kInputFile, &wideBlocks.Info, &wideBlocks.Bits, 0, 0),
             ResultSuccess);
-  EXPECT_EQ(wideBlocks.HeaderFields(), ansi.Blocks.HeaderFields());
+  EXPECT_EQ(wideBlocks.InfoBytes(), ansi.Blocks.InfoBytes());
   EXPECT_EQ(wideBlocks.BitsBytes(), ansi.Blocks.BitsBytes());
 }
 

@@ -14,7 +14,9 @@
 # Every writer is installed by scripts/setup.sh, so a missing one fails.
 # Leaves its table, WORK_DIRECTORY/writers.tsv, and its result line,
 # WORK_DIRECTORY/result.txt, from which scripts/writers_doc.sh makes
-# docs/writers.md.
+# docs/writers.md, and the list of the files it checked, relative to
+# WORK_DIRECTORY, in WORK_DIRECTORY/pictures.txt (for the declared host
+# under Wine, tests/wine/declared_host.cpp).
 # Usage: writers_matrix.sh BRINDLE HEADER_READINGS WORK_DIRECTORY
 set -euo pipefail
 
@@ -260,6 +262,7 @@ for size in "${sizes[@]}"; do
   run djxl "16-bit" accepted djxl-16.ppm "cjxl -q 100 src16.ppm picture16.jxl && djxl picture16.jxl djxl-16.ppm"
 done
 
+printf '%s\n' "${written[@]#"$work/"}" >"$work/pictures.txt"
 "$header_readings" "${written[@]}" || fail "header readings" "brindle's explanation does not hold to the rule the decoder names"
 echo "$passed passed, $failed failed" | tee "$work/result.txt"
 ((failed == 0 && passed > 0))

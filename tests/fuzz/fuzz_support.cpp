@@ -38,11 +38,12 @@ std::string BlockBytes(HGLOBAL block, size_t size) {
   return copy;
 }
 
-// A 24-bit bottom-up bitmap: a 40-byte header in a 44-byte block, rows padded
-// to four bytes, the pixel block exactly as large as the header says.
+// A 24-bit bottom-up bitmap: a 40-byte header in a 44-byte block whose last
+// four bytes are zero, rows padded to four bytes, the pixel block exactly as
+// large as the header says.
 void RequireBitmapShape(HGLOBAL info, HGLOBAL bits) {
   Require(GlobalSize(info) == kBitmapHeaderBlockSize, "the header block is 44 bytes");
-  const std::string header = BlockBytes(info, kBitmapHeaderSize);
+  const std::string header = BlockBytes(info, kBitmapHeaderBlockSize);
   const uint64_t width = DwordAt(header, 4);
   const uint64_t height = DwordAt(header, 8);
   const uint64_t stride = RowStride(width);
@@ -52,8 +53,8 @@ void RequireBitmapShape(HGLOBAL info, HGLOBAL bits) {
   Require(DwordAt(header, 16) == 0, "no compression");
   Require(DwordAt(header, 20) == stride * height, "biSizeImage is stride x height");
   Require(GlobalSize(bits) == stride * height, "the pixel block holds every row");
-  for (size_t at = 24; at < kBitmapHeaderSize; ++at) {
-    Require(header[at] == 0, "the header's remaining fields are zero");
+  for (size_t at = 24; at < kBitmapHeaderBlockSize; ++at) {
+    Require(header[at] == 0, "the header's remaining fields and the bytes after it are zero");
   }
 }
 
@@ -72,10 +73,10 @@ void RequireRecordShape(const InfoOutcome& outcome) {
   }
   const PictureInfoRecord& record = outcome.Record;
   Require(record.Reserved1 == 0 && record.Reserved2 == 0 && record.Reserved3 == 0 &&
-              record.Reserved4 == 0 && record.Reserved5 == 0,
+              record.Reserved4 == 0 && record.Padding == 0,
           "the reserved fields are zero");
   Require(record.BitsPerPixel == kBitmapDepth, "the depth is 24");
-  Require(record.Untouched == 0xFFFF, "bytes 22 and 23 stay the host's");
+  Require(record.hTextInfo == nullptr, "no text-information handle");
   Require(record.Width >= 1 && record.Height >= 1, "the picture is not empty");
 }
 
@@ -101,7 +102,7 @@ PictureOutcome CallGetPicture(const char* source, LONG offsetOrSize, UINT kind) 
   Require(held.Blocks == 2 && held.Locks == 0 && held.Files == 0,
           "success hands over two unlocked blocks and nothing else");
   RequireBitmapShape(info, bits);
-  outcome.Info = BlockBytes(info, kBitmapHeaderSize);
+  outcome.Info = BlockBytes(info, kBitmapHeaderBlockSize);
   outcome.Bits = BlockBytes(bits, GlobalSize(bits));
   GlobalFree(info);
   GlobalFree(bits);

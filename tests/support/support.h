@@ -46,26 +46,21 @@ struct Bitmap {
   HGLOBAL Bits = nullptr;
   ~Bitmap();
   std::string InfoBytes() const { return BlockBytes(Info); }
-  // The header block's fields; the bytes after them are never written.
-  std::string HeaderFields() const { return InfoBytes().substr(0, kBitmapHeaderSize); }
   std::string BitsBytes() const { return BlockBytes(Bits); }
 };
 
-// The record a host hands GetPictureInfo, filled with the host's own bytes
-// so that any byte the plug-in writes shows.
-class InfoRecord {
- public:
+// The record a host hands GetPictureInfo and the bytes the host keeps after
+// it, all filled with the host's own bytes so that any byte the plug-in
+// writes shows.
+struct InfoRecord {
   static constexpr unsigned char kHostByte = 0xFF;
 
-  InfoRecord() { std::memset(&Record, kHostByte, sizeof Record); }
-
-  bool Untouched() const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&Record);
-    for (size_t i = 0; i < sizeof Record; ++i) {
-      if (bytes[i] != kHostByte) return false;
-    }
-    return true;
+  InfoRecord() {
+    std::memset(&Record, kHostByte, sizeof Record);
+    std::memset(After, kHostByte, sizeof After);
   }
+
+  bool Untouched() const { return HostBytes(0, sizeof *this); }
 
   void ExpectFilled(uint32_t width, uint32_t height) const {
     EXPECT_EQ(Record.Reserved1, 0);
@@ -75,12 +70,25 @@ class InfoRecord {
     EXPECT_EQ(Record.Reserved3, 0);
     EXPECT_EQ(Record.Reserved4, 0);
     EXPECT_EQ(Record.BitsPerPixel, 24);
-    EXPECT_EQ(Record.Untouched, 0xFFFF) << "bytes 22 and 23 are the host's";
-    EXPECT_EQ(Record.Reserved5, 0);
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    EXPECT_EQ(Record.Padding, 0);
+#endif
+    EXPECT_EQ(Record.hTextInfo, nullptr) << "a host frees a handle that is not null";
+    EXPECT_TRUE(HostBytes(sizeof Record, sizeof *this)) << "written past the record";
+  }
+
+  bool HostBytes(size_t from, size_t to) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    for (size_t i = from; i < to; ++i) {
+      if (bytes[i] != kHostByte) return false;
+    }
+    return true;
   }
 
   PictureInfoRecord Record;
+  unsigned char After[8];
 };
+static_assert(offsetof(InfoRecord, After) == sizeof(PictureInfoRecord), "no gap after the record");
 
 // GetPicture's answer: the blocks of a success, freed with the object; on
 // any failure the host's handle variables are checked to be untouched.

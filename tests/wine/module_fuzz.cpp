@@ -26,11 +26,12 @@
 #include "binary_output.h"
 #include "digest.h"
 #include "plugin_api.h"
+#include "record_text.h"
 #include "scratch_folder.h"
 
 namespace {
 
-constexpr size_t kHeaderFields = 40;  // the header block's written bytes
+constexpr BYTE kHostFill = 0xA5;  // what the host leaves in its records
 constexpr uint64_t kLargestDecodedBitmap = 16u << 20;
 constexpr int kMostMutationsPerInput = 4;
 constexpr const char* kInterestingNumbers[] = {
@@ -148,11 +149,10 @@ class Driver {
     std::string line = "probe " + ProbeAddress(padded) + ProbeHandle();
     PictureInfoRecord record;
     const int32_t info = Info(bytes.data(), size, kInputMemory, record);
-    line += " | info memory " + std::to_string(info) + " " + Digest(&record, sizeof record);
+    line += " | info memory " + std::to_string(info) + " " + RecordText(record, kHostFill);
     PictureInfoRecord fileRecord;
     const int32_t fileInfo = Info(Scratch_.c_str(), 0, kInputFile, fileRecord);
-    line +=
-        " | info file " + std::to_string(fileInfo) + " " + Digest(&fileRecord, sizeof fileRecord);
+    line += " | info file " + std::to_string(fileInfo) + " " + RecordText(fileRecord, kHostFill);
     if (info == ResultSuccess && BitmapBytes(record) > kLargestDecodedBitmap) {
       return line + " | not decoded";
     }
@@ -184,7 +184,7 @@ class Driver {
   }
 
   int32_t Info(LPCSTR source, LONG offsetOrSize, UINT kind, PictureInfoRecord& record) const {
-    std::memset(&record, 0xA5, sizeof record);
+    std::memset(&record, kHostFill, sizeof record);
     return Api_.GetPictureInfo(source, offsetOrSize, kind, &record);
   }
 
@@ -203,7 +203,7 @@ class Driver {
     HGLOBAL bits = nullptr;
     const int32_t result = Api_.GetPictureW(name.c_str(), 0, kInputFile, &infoBlock, &bits, 0, 0);
     if (result != ResultSuccess) return std::to_string(result) == picture;
-    return "0 " + Take(infoBlock, kHeaderFields) + " " + Take(bits, 0) == picture;
+    return "0 " + Take(infoBlock) + " " + Take(bits) == picture;
   }
 
   std::string Picture(LPCSTR source, LONG offsetOrSize, UINT kind) const {
@@ -211,14 +211,14 @@ class Driver {
     HGLOBAL bits = nullptr;
     const int32_t result = Api_.GetPicture(source, offsetOrSize, kind, &info, &bits, 0, 0);
     if (result != ResultSuccess) return std::to_string(result);
-    return "0 " + Take(info, kHeaderFields) + " " + Take(bits, 0);
+    return "0 " + Take(info) + " " + Take(bits);
   }
 
-  // Hashes a handed-over block (its first count bytes, or all) and frees it.
-  std::string Take(HGLOBAL block, size_t count) const {
+  // Hashes a handed-over block and frees it.
+  std::string Take(HGLOBAL block) const {
     const SIZE_T size = Api_.GlobalSize(block);
     const void* bytes = Api_.GlobalLock(block);
-    const std::string shown = bytes != nullptr ? Digest(bytes, count != 0 ? count : size) : "none";
+    const std::string shown = bytes != nullptr ? Digest(bytes, size) : "none";
     Api_.GlobalUnlock(block);
     Api_.GlobalFree(block);
     return std::to_string(size) + ":" + shown;

@@ -1,0 +1,282 @@
+// A host of the real module written as the interface's hosts are: from its
+// own declarations of the exports and the picture-information record (below),
+// not from plugin/brindle.h or a harness of ours. It loads brindle.spi with
+// LoadLibraryA and finds the exports with GetProcAddress; its compiler calls
+// them through PASCAL (stdcall) pointers, and the stack pointer read around
+// each call shows a callee that removes another count of argument bytes
+// than the host pushed. For each picture it reads the
+// file itself, asks the probe with a 2 KiB buffer and with a file handle of
+// its own, measures and decodes from memory and from the file, and prints one
+// line of answers (host_answers.h), which must equal the native build's. It
+// checks besides what such a host relies on:
+// - its packed 26-byte record lies in a buffer filled with 0xCD: a success
+//   writes a null text-information handle and nothing past the record, a
+//   failure no byte at all;
+// - the blocks of GetPicture are local memory the host locks, measures,
+//   unlocks and frees, the header block's bytes after its 40-byte header
+//   zero; a failure leaves the host's handle variables alone;
+// - the progress callback it passes, with a long of its own, is never called.
+// Cross-built with mingw-w64 and run under Wine.
+//
+//   declared_host MODULE [LIST]
+//
+// LIST names more picture files, one a line, relative to its own folder.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host_answers.h"
+#include "scratch_folder.h"
+
+namespace {
+
+// ---- the interface, as a host declares it ----
+
+#pragma pack(push, 1)
+struct PictureInfo {
+  long left, top;
+  long width;
+  long height;
+  WORD x_density;
+  WORD y_density;
+  short colorDepth;
+  HLOCAL hInfo;
+};
+#pragma pack(pop)
+
+typedef int(PASCAL* ProgressCallback)(int done, int total, long data);
+typedef int(PASCAL* GetPluginInfoFunction)(int number, LPSTR buffer, int bufferLength);
+typedef int(PASCAL* IsSupportedFunction)(LPSTR name, DWORD head);
+typedef int(PASCAL* GetPictureInfoFunction)(LPSTR source, long offsetOrSize, unsigned int flags,
+                                            PictureInfo* info);
+typedef int(PASCAL* GetPictureFunction)(LPSTR source, long offsetOrSize, unsigned int flags,
+                                        HANDLE* info, HANDLE* bits, ProgressCallback progress,
+                                        long data);
+
+// The input kinds of flags.
+constexpr unsigned int kFileInput = 0;
+constexpr unsigned int kMemoryInput = 1;
+
+// ---- this host ----
+
+static_assert(sizeof(PictureInfo) == 26, "the record 32-bit hosts declare");
+
+constexpr BYTE kPoison = 0xCD;      // what the host leaves in its record and after it
+constexpr size_t kAfterRecord = 6;  // bytes of the host's own after the record
+const HANDLE kHostHandle = reinterpret_cast<HANDLE>(0x5A5A5A5A);
+constexpr long kHostData = 0x2BADF00D;
+
+struct Plugin {
+  GetPluginInfoFunction GetPluginInfo;
+  IsSupportedFunction IsSupported;
+  GetPictureInfoFunction GetPictureInfo;
+  GetPictureFunction GetPicture;
+};
+
+int failures = 0;
+int progressCalls = 0;
+
+void Fail(const std::string& label, const std::string& what) {
+  std::fprintf(stderr, "declared_host: %s: %s\n", label.c_str(), what.c_str());
+  ++failures;
+}
+
+int PASCAL Progress(int, int, long) {
+  ++progressCalls;
+  return 0;
+}
+
+// Calls an export directly, as the host's compiler emits the call, and
+// fails when the callee removed from the stack more or fewer bytes than its
+// arguments: the stack pointer, which the compiler takes to be the same
+// before and after such a call, is read on both sides. (A host built with
+// a frame pointer, as this one is, would otherwise go on unharmed.)
+template <typename... Arguments, typename... Values>
+int Call(const std::string& label, const char* name, int(PASCAL* function)(Arguments...),
+         Values... values) {
+  uintptr_t before = 0;
+  uintptr_t after = 0;
+  asm volatile("movl %%esp, %0" : "=r"(before));
+  const int result = function(values...);
+  asm volatile("movl %%esp, %0" : "=r"(after));
+  if (after != before) {
+    Fail(label, std::string(name) + " moved the stack by " +
+                    std::to_string(static_cast<long>(after - before)) + " bytes");
+  }
+  return result;
+}
+
+template <typename Function>
+bool Find(HMODULE module, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  return function != nullptr;
+}
+
+bool Load(const char* path, Plugin& plugin) {
+  const HMODULE module = LoadLibraryA(path);
+  return module != nullptr && Find(module, "GetPluginInfo", plugin.GetPluginInfo) &&
+         Find(module, "IsSupported", plugin.IsSupported) &&
+         Find(module, "GetPictureInfo", plugin.GetPictureInfo) &&
+         Find(module, "GetPicture", plugin.GetPicture);
+}
+
+// The file's bytes from its start, up to limit of them; false when it
+// cannot be read.
+bool ReadFileStart(const std::string& path, DWORD limit, std::vector<char>& bytes) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD size = GetFileSize(file, nullptr);
+  DWORD read = 0;
+  bytes.assign(size < limit ? size : limit, '\0');
+  const bool done = size != INVALID_FILE_SIZE &&
+                    ReadFile(file, bytes.data(), bytes.size(), &read, nullptr) != FALSE &&
+                    read == bytes.size();
+  CloseHandle(file);
+  return done;
+}
+
+class Host {
+ public:
+  Host(const Plugin& plugin, const PictureFile& picture)
+      : Plugin_(plugin), Label_(picture.Label), Path_(picture.Path) {}
+
+  std::string Answers() {
+    std::vector<char> bytes;
+    std::vector<char> head;
+    if (!ReadFileStart(Path_, MAXDWORD, bytes) || !ReadFileStart(Path_, kHostHeadBytes, head)) {
+      Fail(Label_, "the host cannot read the file");
+      return Label_;
+    }
+    head.resize(kHostHeadBytes);  // zeros after a short file
+    char* name = &Path_[0];
+    const long size = static_cast<long>(bytes.size());
+    return Label_ + Probe(head) + Info("memory", bytes.data(), size, kMemoryInput) +
+           Info("file", name, 0, kFileInput) + Picture("memory", bytes.data(), size, kMemoryInput) +
+           Picture("file", name, 0, kFileInput);
+  }
+
+ private:
+  std::string Probe(std::vector<char>& head) {
+    char* name = &Path_[0];
+    const int byAddress = Call(Label_, "IsSupported", Plugin_.IsSupported, name,
+                               reinterpret_cast<DWORD>(head.data()));
+    const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      Fail(Label_, "the host cannot open the file");
+      return "";
+    }
+    const int byHandle =
+        Call(Label_, "IsSupported", Plugin_.IsSupported, name, reinterpret_cast<DWORD>(file));
+    const DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+    CloseHandle(file);
+    return ProbeAnswer(byAddress, byHandle, position);
+  }
+
+  std::string Info(const char* input, char* source, long offsetOrSize, unsigned int flags) {
+    const std::string what = std::string("info ") + input + ": ";
+    BYTE kept[sizeof(PictureInfo) + kAfterRecord];
+    std::memset(kept, kPoison, sizeof kept);
+    PictureInfo* record = reinterpret_cast<PictureInfo*>(kept);
+    const int result =
+        Call(Label_, "GetPictureInfo", Plugin_.GetPictureInfo, source, offsetOrSize, flags, record);
+    const size_t keptFrom = result == 0 ? sizeof(PictureInfo) : 0;
+    for (size_t i = keptFrom; i < sizeof kept; ++i) {
+      if (kept[i] != kPoison) {
+        Fail(Label_,
+             what + (result == 0 ? "written past the record, at byte " : "a failure wrote byte ") +
+                 std::to_string(i));
+        break;
+      }
+    }
+    if (result == 0 && record->hInfo != nullptr) {
+      Fail(Label_, what + "a text-information handle, which the host would free");
+    }
+    return InfoAnswer(input, result,
+                      {record->left, record->top, record->width, record->height, record->x_density,
+                       record->y_density, record->colorDepth});
+  }
+
+  std::string Picture(const char* input, char* source, long offsetOrSize, unsigned int flags) {
+    const std::string what = std::string("picture ") + input + ": ";
+    HANDLE info = kHostHandle;
+    HANDLE bits = kHostHandle;
+    progressCalls = 0;
+    const int result = Call(Label_, "GetPicture", Plugin_.GetPicture, source, offsetOrSize, flags,
+                            &info, &bits, &Progress, kHostData);
+    if (progressCalls != 0) Fail(Label_, what + "the progress callback was called");
+    if (result != 0) {
+      if (info != kHostHandle || bits != kHostHandle) {
+        Fail(Label_, what + "a failure wrote the host's handle variables");
+      }
+      return PictureAnswer(input, result, nullptr, 0, nullptr, 0);
+    }
+    const std::vector<BYTE> header = TakeBlock(what + "header block", info);
+    const std::vector<BYTE> pixels = TakeBlock(what + "pixel block", bits);
+    for (size_t i = sizeof(BITMAPINFOHEADER); i < header.size(); ++i) {
+      if (header[i] != 0) Fail(Label_, what + "header block byte " + std::to_string(i) + " not 0");
+    }
+    return PictureAnswer(input, result, header.data(), header.size(), pixels.data(), pixels.size());
+  }
+
+  // A block handed over, read as local memory, then freed.
+  std::vector<BYTE> TakeBlock(const std::string& what, HANDLE handle) {
+    const HLOCAL block = static_cast<HLOCAL>(handle);
+    const SIZE_T size = LocalSize(block);
+    const BYTE* bytes = static_cast<const BYTE*>(LocalLock(block));
+    if (bytes == nullptr) {
+      Fail(Label_, what + ": LocalLock failed");
+      return {};
+    }
+    const std::vector<BYTE> copy(bytes, bytes + size);
+    SetLastError(ERROR_INVALID_DATA);
+    if (LocalUnlock(block)) {
+      Fail(Label_, what + ": still locked after the host's one unlock");
+    } else if (GetLastError() != NO_ERROR) {
+      Fail(Label_, what + ": LocalUnlock failed, error " + std::to_string(GetLastError()));
+    }
+    if (LocalFree(block) != nullptr) Fail(Label_, what + ": LocalFree refused it");
+    return copy;
+  }
+
+  const Plugin& Plugin_;
+  const std::string Label_;
+  std::string Path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: declared_host MODULE [LIST]\n");
+    return 2;
+  }
+  Plugin plugin{};
+  if (!Load(argv[1], plugin)) {
+    std::fprintf(stderr, "declared_host: cannot load %s or find its exports (error %lu)\n", argv[1],
+                 GetLastError());
+    return 1;
+  }
+  const ScratchFolder scratch("declared_host");
+  const std::vector<PictureFile> pictures = HostPictures(scratch, argc == 3 ? argv[2] : nullptr);
+  if (pictures.empty()) {
+    std::fprintf(stderr, "declared_host: cannot write the pictures or read the list\n");
+    return 1;
+  }
+  _setmode(_fileno(stdout), _O_BINARY);  // line ends as the native build's
+  const auto getPluginInfo = [&plugin](int number, LPSTR buffer, int bufferLength) {
+    return Call("plug-in", "GetPluginInfo", plugin.GetPluginInfo, number, buffer, bufferLength);
+  };
+  std::printf("%s\n", PluginListing(getPluginInfo).c_str());
+  for (const PictureFile& picture : pictures) {
+    std::printf("%s\n", Host(plugin, picture).Answers().c_str());
+  }
+  std::printf("end of transcript\n");
+  return failures == 0 ? 0 : 1;
+}

@@ -32,7 +32,8 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The Win32 build answers for the native one (cli/native_route.cpp).
+  // The Win32 build answers for the developer's native one
+  // (development_route.cpp), byte for byte.
   BinaryStandardOutput();
   int status = kExitFailure;
   try {

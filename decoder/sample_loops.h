@@ -72,8 +72,9 @@ constexpr int kFullWordShift = 8;
 constexpr DWORD kTableMaxLimit = 16;
 
 // Vector loops convert pixels in chunks of five (vector_loops.h), and only
-// chunks that a further pixel follows, as each reads and writes a byte past
-// its own; the pixels after the last such chunk are the portable loops'.
+// chunks that a further pixel follows, as each reads that pixel's first
+// sample and writes a byte past its own; the pixels after the last such
+// chunk are the portable loops'.
 constexpr size_t kVectorChunkPixels = 5;
 constexpr size_t kVectorChunkBytes = 3 * kVectorChunkPixels;
 

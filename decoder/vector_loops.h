@@ -7,11 +7,12 @@
 // function compiled for one set can ever be called in place of another's.
 //
 // Pixels go through in chunks of five: 15 bitmap bytes, a 16-byte vector
-// (or a 128-bit half of a wider one) with a byte to spare. A chunk's vector
-// reads and writes that one byte more, the next pixel's first, which the
-// next chunk or the portable loops then write again; so a chunk goes only
-// where a pixel follows it (VectorChunksBefore), and the last pixels of a
-// call are the portable loops'.
+// (or a 128-bit half of a wider one) with a byte to spare. A chunk's vectors
+// read one sample more, the next pixel's first (a byte, or two for two-byte
+// samples), and write one byte more, which the next chunk or the portable
+// loops then write again; so a chunk goes only where a pixel follows it
+// (VectorChunksBefore), and the last pixels of a call are the portable
+// loops'.
 
 namespace {
 

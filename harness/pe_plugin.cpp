@@ -13,20 +13,10 @@ std::unique_ptr<PeModule> loadedModule;
 }  // namespace
 
 std::vector<PeImport> StandInKernel() {
-  return {
-      {"CloseHandle", reinterpret_cast<const void*>(&CloseHandle)},
-      {"CreateFileA", reinterpret_cast<const void*>(&CreateFileA)},
-      {"GetFileSize", reinterpret_cast<const void*>(&GetFileSize)},
-      {"GlobalAlloc", reinterpret_cast<const void*>(&GlobalAlloc)},
-      {"GlobalFree", reinterpret_cast<const void*>(&GlobalFree)},
-      {"GlobalLock", reinterpret_cast<const void*>(&GlobalLock)},
-      {"GlobalSize", reinterpret_cast<const void*>(&GlobalSize)},
-      {"GlobalUnlock", reinterpret_cast<const void*>(&GlobalUnlock)},
-      {"ReadFile", reinterpret_cast<const void*>(&ReadFile)},
-      {"SetFilePointer", reinterpret_cast<const void*>(&SetFilePointer)},
-      {"lstrcpyA", reinterpret_cast<const void*>(&lstrcpyA)},
-      {"lstrlenA", reinterpret_cast<const void*>(&lstrlenA)},
-  };
+#define BRINDLE_STAND_IN_IMPORT(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IF_##Module32({#Function, reinterpret_cast<const void*>(&Function)}, )
+  return {BRINDLE_KERNEL32(BRINDLE_STAND_IN_IMPORT)};
+#undef BRINDLE_STAND_IN_IMPORT
 }
 
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {

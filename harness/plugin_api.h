@@ -19,31 +19,30 @@ struct PluginApi {
   BRINDLE_EXPORTS(BRINDLE_EXPORT_FIELD)
 #undef BRINDLE_EXPORT_FIELD
 
-  decltype(&::GlobalLock) GlobalLock;
-  decltype(&::GlobalUnlock) GlobalUnlock;
-  decltype(&::GlobalFree) GlobalFree;
-  decltype(&::GlobalSize) GlobalSize;
-  decltype(&::CreateFileA) CreateFileA;
-  decltype(&::CloseHandle) CloseHandle;
+  // One field per KERNEL32 function a host calls (platform.h's list), named
+  // as the function.
+#define BRINDLE_HOST_FIELD(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IF_##Host(decltype(&::Function) Function;)
+  BRINDLE_KERNEL32(BRINDLE_HOST_FIELD)
+#undef BRINDLE_HOST_FIELD
 };
 
 // The module file the loaders of modules take: libbrindle.so for the native
-// library, brindle.spi for the real module.
+// library, brindle.spi or brindle.sph for the real module of the host's width.
 extern const char kPluginFile[];
 
 // Fills api from the plug-in module at path; the module stays loaded for the
 // program's life. False, with a one-line reason in problem, when it cannot
 // be loaded or lacks an entry. Each loader is one implementation:
-// linked_plugin.cpp, library_plugin.cpp, pe_plugin.cpp, win32_plugin.cpp.
+// tests/support/linked_plugin.cpp, cli/library_plugin.cpp, pe_plugin.cpp,
+// win32_plugin.cpp.
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
 
 // Fills the platform functions of api with this program's own: the
 // stand-in's natively and in the 32-bit Linux host, KERNEL32's under Windows.
 inline void BindHostPlatform(PluginApi& api) {
-  api.GlobalLock = &GlobalLock;
-  api.GlobalUnlock = &GlobalUnlock;
-  api.GlobalFree = &GlobalFree;
-  api.GlobalSize = &GlobalSize;
-  api.CreateFileA = &CreateFileA;
-  api.CloseHandle = &CloseHandle;
+#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IF_##Host(api.Function = &::Function;)
+  BRINDLE_KERNEL32(BRINDLE_BIND_HOST)
+#undef BRINDLE_BIND_HOST
 }

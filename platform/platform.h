@@ -6,6 +6,43 @@
 #include <cstddef>
 #include <cstdint>
 
+// The KERNEL32 functions of the plug-in's world, listed once: those the
+// plug-in calls, which the real modules import, and those a host calls to
+// hand it a file and to take over the blocks it hands back. The stand-in's
+// declarations below, the hosts' tables and loaders (harness/plugin_api.h)
+// and the modules' import check (tests/module/pe_layout_test.cpp) are made
+// from this list.
+//
+// X(Function, Module32, Module64, Host, Result, Parameters): Module32 is yes
+// where brindle.spi imports the function, Module64 where brindle.sph does
+// (its wide-name forms open files with CreateFileW), Host where a host calls
+// it. A use keeps the rows of a column with BRINDLE_IF_##Column(...), which
+// BRINDLE_IF_yes and BRINDLE_IF_no below expand to their arguments or to
+// nothing.
+#define BRINDLE_KERNEL32(X)                                                                      \
+  X(GlobalAlloc, yes, yes, no, HGLOBAL, (UINT flags, SIZE_T bytes))                              \
+  X(GlobalLock, yes, yes, yes, LPVOID, (HGLOBAL block))                                          \
+  X(GlobalUnlock, yes, yes, yes, BOOL, (HGLOBAL block))                                          \
+  X(GlobalFree, yes, yes, yes, HGLOBAL, (HGLOBAL block))                                         \
+  X(GlobalSize, no, no, yes, SIZE_T, (HGLOBAL block))                                            \
+  X(CreateFileA, yes, yes, yes, HANDLE,                                                          \
+    (LPCSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes,  \
+     HANDLE templateFile))                                                                       \
+  X(CreateFileW, no, yes, no, HANDLE,                                                            \
+    (LPCWSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes, \
+     HANDLE templateFile))                                                                       \
+  X(GetFileSize, yes, yes, no, DWORD, (HANDLE file, LPDWORD sizeHigh))                           \
+  X(SetFilePointer, yes, yes, no, DWORD,                                                         \
+    (HANDLE file, LONG distance, PLONG distanceHigh, DWORD method))                              \
+  X(ReadFile, yes, yes, no, BOOL,                                                                \
+    (HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped))                 \
+  X(CloseHandle, yes, yes, yes, BOOL, (HANDLE object))                                           \
+  X(lstrcpyA, yes, yes, no, LPSTR, (LPSTR destination, LPCSTR source))                           \
+  X(lstrlenA, yes, yes, no, int, (LPCSTR text))
+
+#define BRINDLE_IF_yes(...) __VA_ARGS__
+#define BRINDLE_IF_no(...)
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -64,26 +101,10 @@ typedef LONG* PLONG;
 #define DLL_THREAD_ATTACH 2u
 #define DLL_THREAD_DETACH 3u
 
-PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
-PLATFORM_API LPVOID WINAPI GlobalLock(HGLOBAL block);
-PLATFORM_API BOOL WINAPI GlobalUnlock(HGLOBAL block);
-PLATFORM_API HGLOBAL WINAPI GlobalFree(HGLOBAL block);
-PLATFORM_API SIZE_T WINAPI GlobalSize(HGLOBAL block);
-
-PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID security,
-                                       DWORD creation, DWORD attributes, HANDLE templateFile);
-// The name in UTF-16; the stand-in opens it by its UTF-8 form.
-PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPVOID security,
-                                       DWORD creation, DWORD attributes, HANDLE templateFile);
-PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh);
-PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh,
-                                         DWORD method);
-PLATFORM_API BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
-                                  LPVOID overlapped);
-PLATFORM_API BOOL WINAPI CloseHandle(HANDLE object);
-
-PLATFORM_API LPSTR WINAPI lstrcpyA(LPSTR destination, LPCSTR source);
-PLATFORM_API int WINAPI lstrlenA(LPCSTR text);
+#define BRINDLE_DECLARE_STAND_IN(Function, Module32, Module64, Host, Result, Parameters) \
+  PLATFORM_API Result WINAPI Function Parameters;
+BRINDLE_KERNEL32(BRINDLE_DECLARE_STAND_IN)
+#undef BRINDLE_DECLARE_STAND_IN
 
 #endif  // _WIN32
 

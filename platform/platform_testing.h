@@ -1,5 +1,6 @@
 // Test hooks of the stand-in platform: fault injection and resource counts.
-// Only the native build has them; the real module runs on Windows itself.
+// Wherever the stand-in runs, natively and in the real module's 32-bit
+// host; under Windows the module calls KERNEL32 itself, which has none.
 #pragma once
 
 #include "platform.h"

@@ -2,8 +2,10 @@
 // host's table that holds the export, the function brindle.h declares for
 // it, the name hosts look it up by, its ordinal in each module and the
 // bytes of arguments a 32-bit caller pushes for it. The hosts' tables and
-// their checked calls are made from this list; the tests hold brindle.def
-// and the built modules to it.
+// their checked calls are made from this list, and so is each module's
+// brindle.def, the module definitions its linker takes, which
+// plugin/CMakeLists.txt writes from the rows (one to a line); the modules'
+// layout check holds each built module to it.
 #pragma once
 
 #include <cstdint>

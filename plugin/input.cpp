@@ -2,6 +2,12 @@
 
 namespace {
 
+// A 64-bit build's offsets are 64-bit positions, and it asks for a file's
+// size in both halves. The 32-bit module makes the calls it was released
+// with: the low halves alone, a file of 4 GiB or more taken as its size
+// modulo 4 GiB.
+constexpr bool kBothHalves = sizeof(LONG_PTR) > sizeof(LONG);
+
 // A 64-bit process could place a block larger than a 32-bit one can; the
 // plug-in places none, so that both modules give the same results.
 HGLOBAL Place(UINT flags, SIZE_T bytes) {
@@ -24,16 +30,23 @@ InputFile::~InputFile() {
 }
 
 DWORD InputFile::Size() const {
-  DWORD high = 0;
-  const DWORD low = GetFileSize(Handle_, &high);
-  return high == 0 ? low : INVALID_FILE_SIZE;
+  if constexpr (kBothHalves) {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(Handle_, &high);
+    return high == 0 ? low : INVALID_FILE_SIZE;
+  } else {
+    return GetFileSize(Handle_, nullptr);
+  }
 }
 
 void InputFile::SeekFromStart(LONG_PTR offset) const {
-  // The position in two halves, which a 32-bit host's offset fills with its
-  // sign; a negative position is refused.
-  LONG high = static_cast<LONG>(static_cast<int64_t>(offset) >> 32);
-  if (offset != 0) SetFilePointer(Handle_, static_cast<LONG>(offset), &high, FILE_BEGIN);
+  if constexpr (kBothHalves) {
+    // A negative position is refused.
+    LONG high = static_cast<LONG>(static_cast<int64_t>(offset) >> 32);
+    if (offset != 0) SetFilePointer(Handle_, static_cast<LONG>(offset), &high, FILE_BEGIN);
+  } else {
+    if (offset != 0) SetFilePointer(Handle_, offset, nullptr, FILE_BEGIN);
+  }
 }
 
 bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {

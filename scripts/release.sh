@@ -7,10 +7,18 @@
 # The same sources give the same bytes wherever they lie: the modules have no
 # time stamp, and the zip has fixed times and permissions, sorted entries and
 # no extra fields. Times come from SOURCE_DATE_EPOCH, or else the last commit.
+#   usage: release.sh [--no-setup]
+# --no-setup takes the packages scripts/setup.sh installed before instead of
+# running it, as the release check does: no test installs packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+if (($# == 0)); then
+  bash scripts/setup.sh
+elif [[ $* != --no-setup ]]; then
+  echo "usage: scripts/release.sh [--no-setup]" >&2
+  exit 2
+fi
 
 # The version lives in plugin/version.h alone; the title text shows it as 0.00.
 version_number() { sed -n "s/^#define BRINDLE_VERSION_$1 \([0-9]*\).*/\1/p" plugin/version.h; }

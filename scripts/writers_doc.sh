@@ -16,9 +16,9 @@ if [[ ! -f $table || ! -f $result ]]; then
   echo "no run of the writers matrix in $work: $rerun"
   exit 1
 fi
-# What the table shows comes from brindle (with its loader from harness/),
+# What the table shows comes from brindle (cli/, and the PluginApi it fills),
 # the matrix, its header reader and the check of the header readings.
-changed=$(find cli decoder plugin platform harness/library_plugin.cpp harness/plugin_api.h \
+changed=$(find cli decoder plugin platform harness/plugin_api.h \
   tests/cli/writers_matrix.sh tests/cli/netpbm_header.py tests/cli/header_readings.cpp \
   -newer "$result" -print -quit)
 if [[ -n $changed ]]; then

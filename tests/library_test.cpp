@@ -29,11 +29,10 @@ TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
   for (const ExportEntry& entry : kExports) {
     EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
   }
-  for (const char* name : {"GlobalAlloc", "GlobalLock", "GlobalUnlock", "GlobalFree", "GlobalSize",
-                           "CreateFileA", "CreateFileW", "GetFileSize", "SetFilePointer",
-                           "ReadFile", "CloseHandle", "lstrcpyA", "lstrlenA"}) {
-    EXPECT_NE(Symbol(name), nullptr) << name;
-  }
+#define BRINDLE_EXPECT_EXPORTED(Function, Module32, Module64, Host, Result, Parameters) \
+  EXPECT_NE(Symbol(#Function), nullptr) << #Function;
+  BRINDLE_KERNEL32(BRINDLE_EXPECT_EXPORTED)
+#undef BRINDLE_EXPECT_EXPORTED
 }
 
 TEST_F(SharedLibrary, KeepsDecoderInternalsHidden) {

@@ -2,7 +2,7 @@
 # Makes the release twice, from two copies of the sources in different
 # folders, under different umasks and time zones, and requires the same bytes:
 # the zip, and each module in it, which must also be the module the other
-# tests run.
+# tests run. It takes the packages scripts/setup.sh installed before.
 #   usage: check_release.sh SOURCE_DIR TESTED_MODULE...
 set -euo pipefail
 source_dir=$1
@@ -21,7 +21,7 @@ copy_sources() {
 
 release() {  # source copy, umask, time zone
   local log=$work/release.log
-  if ! (cd "$1" && umask "$2" && TZ=$3 bash scripts/release.sh) >"$log" 2>&1; then
+  if ! (cd "$1" && umask "$2" && TZ=$3 bash scripts/release.sh --no-setup) >"$log" 2>&1; then
     cat "$log" >&2
     echo "FAIL: scripts/release.sh failed in $1" >&2
     exit 1

@@ -55,11 +55,24 @@ const Width& WidthOf(const std::string& path) {
 }
 
 constexpr char kKernel[] = "KERNEL32.dll";
-const char* const kKernelFunctions[] = {
-    "CloseHandle",  "CreateFileA", "GetFileSize",    "GlobalAlloc", "GlobalFree", "GlobalLock",
-    "GlobalUnlock", "ReadFile",    "SetFilePointer", "lstrcpyA",    "lstrlenA"};
-// The wide-name exports open files by their UTF-16 names.
-const char* const kWideKernelFunctions[] = {"CreateFileW"};
+
+// The KERNEL32 functions the module of that width imports (platform.h's
+// list), in byte order.
+std::vector<std::string> KernelImports(ModuleWidth width) {
+#define BRINDLE_IMPORT_NAME(Column, Function) BRINDLE_IF_##Column(#Function, )
+#define BRINDLE_IMPORT_32(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IMPORT_NAME(Module32, Function)
+#define BRINDLE_IMPORT_64(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IMPORT_NAME(Module64, Function)
+  std::vector<std::string> names =
+      width == ModuleWidth::Bits64 ? std::vector<std::string>{BRINDLE_KERNEL32(BRINDLE_IMPORT_64)}
+                                   : std::vector<std::string>{BRINDLE_KERNEL32(BRINDLE_IMPORT_32)};
+#undef BRINDLE_IMPORT_64
+#undef BRINDLE_IMPORT_32
+#undef BRINDLE_IMPORT_NAME
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 constexpr uint16_t kUsEnglish = 0x0409;
 constexpr uint16_t kUnicodeCodePage = 1200;
@@ -99,14 +112,8 @@ TEST_F(ModuleLayout, ImportsOnlyFromKernel32) {
     EXPECT_EQ(import.Library, kKernel) << import.Function;
     functions.push_back(import.Function);
   }
-  std::vector<std::string> expected(std::begin(kKernelFunctions), std::end(kKernelFunctions));
-  if (Its.Module == ModuleWidth::Bits64) {
-    expected.insert(expected.end(), std::begin(kWideKernelFunctions),
-                    std::end(kWideKernelFunctions));
-  }
   std::sort(functions.begin(), functions.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(functions, expected);
+  EXPECT_EQ(functions, KernelImports(Its.Module));
 }
 
 TEST_F(ModuleLayout, ExportsTheListAtItsOrdinals) {

@@ -1,6 +1,7 @@
-// A fresh folder in the system's temporary folder, removed with all it holds.
-// The one scratch helper of the tests, the harnesses and the benchmark, in
-// every build: native, 32-bit under qemu and Win32 under Wine.
+// A fresh folder in the system's temporary folder, removed with all it holds,
+// for the tests, the test programs and the benchmark of every build: native,
+// 32-bit under qemu and Win32 under Wine. The native unit tests' single
+// files are TempFile's (tests/support/support.h).
 #pragma once
 
 #include <algorithm>

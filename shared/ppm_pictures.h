@@ -1,5 +1,6 @@
-// Binary PPM pictures for every program that needs some: the unit tests, the
-// module transcript, the fuzz seeds, the netpbm corpus and the benchmark.
+// Binary PPM pictures with plain headers, and their samples, for the unit
+// tests, the module transcript, the fuzz seeds, the netpbm corpus and the
+// benchmark; a test of an odd header writes that header itself.
 // Needs nothing but the standard library, and gives the same bytes on every
 // platform, so two builds that print what they made of a picture agree.
 #pragma once

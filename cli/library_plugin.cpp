@@ -16,16 +16,16 @@ bool Bind(void* module, const char* name, Function& entry, std::string& problem)
 }
 
 // The native library exports each function under its symbol: ELF reads the
-// "@" of the counter entries' names as a version mark.
+// "@" of the counter entries' names as a version mark. The KERNEL32
+// functions a host calls are the stand-in's in the library, which made the
+// blocks and files that the host hands back to them.
 bool BindAll(void* module, PluginApi& api, std::string& problem) {
 #define BRINDLE_BIND_SYMBOL(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
   Bind(module, #Symbol, api.Field, problem)&&
-  return BRINDLE_EXPORTS(BRINDLE_BIND_SYMBOL) Bind(module, "GlobalLock", api.GlobalLock, problem) &&
-         Bind(module, "GlobalUnlock", api.GlobalUnlock, problem) &&
-         Bind(module, "GlobalFree", api.GlobalFree, problem) &&
-         Bind(module, "GlobalSize", api.GlobalSize, problem) &&
-         Bind(module, "CreateFileA", api.CreateFileA, problem) &&
-         Bind(module, "CloseHandle", api.CloseHandle, problem);
+#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IF_##Host(Bind(module, #Function, api.Function, problem) &&)
+  return BRINDLE_EXPORTS(BRINDLE_BIND_SYMBOL) BRINDLE_KERNEL32(BRINDLE_BIND_HOST) true;
+#undef BRINDLE_BIND_HOST
 #undef BRINDLE_BIND_SYMBOL
 }
 

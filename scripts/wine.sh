@@ -30,7 +30,8 @@
 # signal (then so is the program, with what it started).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine)
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine-GENERATION,
+#                         scripts/wine_cache.sh)
 #   BRINDLE_WINE_SESSION  the session's folder; none: a session for one run
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
 #   BRINDLE_WINE_HEAP_CHECK  program file names (e.g. "a.exe b.exe"): a

@@ -2,8 +2,9 @@
 # Builds the Wine environment that scripts/wine.sh runs Windows programs in:
 # a Debian trixie tree holding 32-bit Wine 10 with qemu-i386 and 64-bit Wine
 # 10, each with its own prefix, in a cache outside the source tree
-# (BRINDLE_WINE_ROOT, default /var/cache/brindle/wine, ~2.9 GB). A few
-# minutes the first time; later calls find the cache and take a second.
+# (BRINDLE_WINE_ROOT, default /var/cache/brindle/wine-GENERATION as
+# scripts/wine_cache.sh numbers it; ~2.9 GB). A few minutes the first time;
+# later calls find the cache and take a second.
 #   scripts/wine_setup.sh
 #
 # Why it is built like this:

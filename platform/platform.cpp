@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -39,6 +40,32 @@ bool InjectedFailure(const char* name) {
 // ---- global memory ----
 
 constexpr uint32_t kBlockMagic = 0x4B4C4247;  // "GBLK"
+
+// What a block placed without GMEM_ZEROINIT holds, repeated from its first
+// byte, as a debugging heap fills fresh memory: then no byte that the
+// plug-in reads without having written it (or hands over unwritten) can
+// pass for the zero that fresh memory would give. It has no zero byte, and
+// from any of its bytes but the line feed it reads as the last line of a
+// header, a maximum of at most twelve digits (the longest line the header
+// reader takes there) and its line end: "P6\n3 2\n" followed by it is a
+// header, followed by zeros it is not. So a judge of a block's unread tail
+// gives another verdict than a judge of the bytes read alone.
+constexpr char kFreshBlockFill[] = "999999999999\n";
+constexpr size_t kFreshBlockFillSize = sizeof kFreshBlockFill - 1;
+
+std::atomic<bool> fillFreshBlocks{true};
+
+// The fill in bytes, copied from its own start in doubling spans, so a
+// large block costs about one memset.
+void FillFresh(unsigned char* bytes, size_t size) {
+  size_t filled = std::min(size, kFreshBlockFillSize);
+  std::memcpy(bytes, kFreshBlockFill, filled);
+  while (filled < size) {
+    const size_t span = std::min(filled, size - filled);
+    std::memcpy(bytes + filled, bytes, span);
+    filled += span;
+  }
+}
 
 // A block's bytes follow its header; the header's alignment keeps them aligned.
 struct alignas(16) Block {
@@ -127,6 +154,8 @@ PLATFORM_API unsigned long PlatformFailableCalls(void) { return failableCalls.lo
 
 PLATFORM_API const char* PlatformFailedCall(void) { return failedCall.load(); }
 
+PLATFORM_API void PlatformFillFreshBlocks(bool fill) { fillFreshBlocks = fill; }
+
 PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (InjectedFailure("GlobalAlloc") || bytes > kLargestBlock) return nullptr;
   // A zero-filled block comes zeroed from the allocator, which takes large
@@ -135,6 +164,7 @@ PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
                                               : std::malloc(sizeof(Block) + bytes);
   if (memory == nullptr) return nullptr;
   Block* block = new (memory) Block{kBlockMagic, bytes, {0}};
+  if ((flags & GMEM_ZEROINIT) == 0 && fillFreshBlocks) FillFresh(block->Bytes(), bytes);
   ++liveBlocks;
   return block;
 }
@@ -236,6 +266,7 @@ PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, 
 }
 
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  if (InjectedFailure("GetFileSize")) return INVALID_FILE_SIZE;
   struct stat info;
   const int fd = DescriptorOf(file);
   if (fd < 0 || fstat(fd, &info) != 0) return INVALID_FILE_SIZE;
@@ -246,6 +277,7 @@ PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 
 PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh,
                                          DWORD method) {
+  if (InjectedFailure("SetFilePointer")) return INVALID_SET_FILE_POINTER;  // position stays
   const int fd = DescriptorOf(file);
   if (fd < 0 || method > FILE_END) return INVALID_SET_FILE_POINTER;
   int64_t move = distance;

@@ -19,7 +19,7 @@ PLATFORM_API PlatformResources PlatformLiveResources(void);
 constexpr int kPlatformFileSlots = 4096;
 
 // The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, CreateFileW,
-// ReadFile.
+// GetFileSize, SetFilePointer, ReadFile.
 // Each one made is counted. PlatformFailCall(n) makes the nth such call from
 // now fail as the real function fails (n counts from 1; 0 fails none).
 // Not for use while other threads call the platform.
@@ -28,3 +28,10 @@ PLATFORM_API unsigned long PlatformFailableCalls(void);
 
 // Name of the call that PlatformFailCall made fail, or null if none failed.
 PLATFORM_API const char* PlatformFailedCall(void);
+
+// A block placed without GMEM_ZEROINIT is filled with a pattern that fresh
+// memory never holds (platform.cpp says which and why), so tests see a read
+// of bytes the plug-in never wrote. On unless turned off: the benchmark
+// turns it off, since Windows places such blocks without a fill and the
+// floor that GetPicture is timed against pays for none.
+PLATFORM_API void PlatformFillFreshBlocks(bool fill);

@@ -11,6 +11,9 @@ namespace {
 
 const std::string kPicture = PpmPicture(64, 48);
 const LONG kPictureSize = static_cast<LONG>(kPicture.size());
+// Where the picture lies in a file of its own behind bytes that are no header.
+constexpr LONG kPictureOffset = 1000;
+const std::string kFileAtOffset = std::string(kPictureOffset, 'x') + kPicture;
 
 // What the host hands in and must find unchanged after any failure.
 struct HostState {
@@ -30,9 +33,11 @@ struct HostState {
   Bitmap Blocks;
 };
 
-// A picture file, and a handle on it standing at its start.
+// A picture file, a file with the picture at kPictureOffset, and a handle
+// on the first standing at its start.
 struct Inputs {
   const char* Path;
+  const char* PathAtOffset;
   HANDLE Handle;
 };
 
@@ -45,10 +50,11 @@ struct Scenario {
   Codes Failures;  // the result, by the name of the call that failed
 };
 
-const Codes kFileCodes = {{"CreateFileA", ResultFileError},
-                          {"GlobalAlloc", ResultNoMemory},
-                          {"GlobalLock", ResultNoMemory},
-                          {"ReadFile", ResultFileError}};
+// A size that cannot be had places no block; a position that cannot be set
+// leaves the file read from its start, where no picture begins here.
+const Codes kFileCodes = {{"CreateFileA", ResultFileError},      {"GetFileSize", ResultNoMemory},
+                          {"GlobalAlloc", ResultNoMemory},       {"GlobalLock", ResultNoMemory},
+                          {"SetFilePointer", ResultNotAccepted}, {"ReadFile", ResultFileError}};
 const Codes kMemoryCodes = {{"GlobalAlloc", ResultNoMemory}, {"GlobalLock", ResultNoMemory}};
 const Codes kProbeCodes = {{"GlobalAlloc", 0}, {"GlobalLock", 0}, {"ReadFile", 0}};
 
@@ -69,6 +75,11 @@ const Scenario kScenarios[] = {
        return GetPictureInfo(in.Path, 0, kInputFile, &host.Info.Record);
      },
      ResultSuccess, kFileCodes},
+    {"info_file_at_offset",
+     [](HostState& host, const Inputs& in) {
+       return GetPictureInfo(in.PathAtOffset, kPictureOffset, kInputFile, &host.Info.Record);
+     },
+     ResultSuccess, kFileCodes},
     {"info_memory",
      [](HostState& host, const Inputs&) {
        return GetPictureInfo(AsSource(kPicture), kPictureSize, kInputMemory, &host.Info.Record);
@@ -78,6 +89,12 @@ const Scenario kScenarios[] = {
     {"picture_file",
      [](HostState& host, const Inputs& in) {
        return GetPicture(in.Path, 0, kInputFile, &host.Blocks.Info, &host.Blocks.Bits, 0, 0);
+     },
+     ResultSuccess, kFileCodes},
+    {"picture_file_at_offset",
+     [](HostState& host, const Inputs& in) {
+       return GetPicture(in.PathAtOffset, kPictureOffset, kInputFile, &host.Blocks.Info,
+                         &host.Blocks.Bits, 0, 0);
      },
      ResultSuccess, kFileCodes},
     {"picture_memory",
@@ -92,7 +109,10 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
  protected:
   // A file of at least 2,048 bytes, so every path reaches its last call. Its
   // handle is the test's own, so it is held only while the test runs.
-  FaultSweep() : File_(kPicture), Inputs_{File_.Path(), nullptr} {}
+  FaultSweep()
+      : File_(kPicture),
+        FileAtOffset_(kFileAtOffset),
+        Inputs_{File_.Path(), FileAtOffset_.Path(), nullptr} {}
   void SetUp() override {
     ReleasesEverything::SetUp();
     Inputs_.Handle = CreateFileA(File_.Path(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -103,13 +123,17 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
     ReleasesEverything::TearDown();
   }
 
-  int32_t Call(HostState& host) {
+  // The call with the failAt-th failable platform call failing (0: none);
+  // the handle's rewind comes before and is not one of them.
+  int32_t Call(HostState& host, unsigned long failAt) {
     SetFilePointer(Inputs_.Handle, 0, nullptr, FILE_BEGIN);
+    PlatformFailCall(failAt);
     return GetParam().Call(host, Inputs_);
   }
 
  private:
   TempFile File_;
+  TempFile FileAtOffset_;
   Inputs Inputs_;
 };
 
@@ -119,14 +143,12 @@ TEST_P(FaultSweep, EachFailingCallGetsItsCodeAndReleasesAll) {
   unsigned long calls = 0;
   {
     HostState host;
-    PlatformFailCall(0);
-    ASSERT_EQ(Call(host), scenario.Success);
+    ASSERT_EQ(Call(host, 0), scenario.Success);
     calls = PlatformFailableCalls();
   }
   for (unsigned long n = 1; n <= calls; ++n) {
     HostState host;
-    PlatformFailCall(n);
-    const int32_t result = Call(host);
+    const int32_t result = Call(host, n);
     const char* failed = PlatformFailedCall();
     PlatformFailCall(0);
     ASSERT_NE(failed, nullptr) << "call " << n << " was not made";

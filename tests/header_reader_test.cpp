@@ -92,6 +92,8 @@ const HeaderCase kHeaderCases[] = {
     {"max_empty", "P6\n3 2\n\n", HeaderRule::MaximumLineLength},
     {"max_blanks", "P6\n3 2\n   \n", HeaderRule::MaximumNumber},
     {"high_bytes_end_numbers", "P6\n3 2\x80\n25\x7F\n", HeaderRule::None, 3, 2, 25, 12},
+    // 0x1F, the last control byte, ends the size line; the maximum's line is then empty.
+    {"unit_separator_ends_line", "P6\n3 2\x1F\n255\n", HeaderRule::MaximumLineLength},
     {"nothing", "", HeaderRule::Magic},
     {"magic_only", "P6\n", HeaderRule::SizeLineLength},
     {"cut_in_dimensions", "P6\n3 ", HeaderRule::SizeLineLength},

@@ -41,6 +41,17 @@ TEST_F(PlatformMemory, ZeroInitFillsWithZeros) {
   GlobalFree(block);
 }
 
+// A fresh block holds no zero that the plug-in could take for one it wrote,
+// also where it reuses memory that a zero-filled block just freed.
+TEST_F(PlatformMemory, BlockWithoutZeroInitHoldsNoZeroByte) {
+  for (SIZE_T size : {SIZE_T{1}, SIZE_T{44}, SIZE_T{2048}, SIZE_T{1} << 20}) {
+    GlobalFree(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    EXPECT_EQ(BlockBytes(block).find('\0'), std::string::npos) << size << " bytes";
+    GlobalFree(block);
+  }
+}
+
 TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
   ASSERT_NE(GlobalLock(block), nullptr);
@@ -49,8 +60,22 @@ TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
-TEST_F(PlatformMemory, RefusesBlocksNo32BitProcessCouldHold) {
-  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, SIZE_T{0x80000000}), nullptr);
+// Over a 2 GiB block the sanitizers' allocators take seconds
+// (AddressSanitizer) to a minute (ThreadSanitizer, which zero-fills it);
+// the plain build checks the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// Zero-filled, the largest block takes no memory until it is touched.
+TEST_F(PlatformMemory, PlacesBlocksUpToTheLargestA32BitProcessCouldHold) {
+  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x80000000}), nullptr);
+  if (kSanitizedAllocator) GTEST_SKIP() << "a 2 GiB block takes too long here";
+  const HGLOBAL largest = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x7FFFFFFF});
+  EXPECT_NE(largest, nullptr);
+  GlobalFree(largest);
 }
 
 using PlatformFiles = ReleasesEverything;
@@ -67,6 +92,20 @@ TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
 TEST_F(PlatformFiles, OpensNoDirectoryAndNoMissingFile) {
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);
+}
+
+// Sharing is one file's own: a file held unshared leaves the others free.
+TEST_F(PlatformFiles, UnsharedHandleKeepsOutItsOwnFileAlone) {
+  const TempFile held("a");
+  const TempFile neighbour("b");
+  const HANDLE unshared =
+      CreateFileA(held.Path(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(unshared, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenForReading(held.Path()), INVALID_HANDLE_VALUE);
+  const HANDLE other = OpenForReading(neighbour.Path());
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  CloseHandle(other);
+  CloseHandle(unshared);
 }
 
 TEST_F(PlatformFiles, NegativeDistanceFailsAndLeavesPosition) {

@@ -29,6 +29,8 @@ TEST(BmpPixelBytes, IsTheRowStrideTimesTheHeight) {
   EXPECT_EQ(BmpPixelBytes(HeaderBlock(2, 2).data()), 16u);
   EXPECT_EQ(BmpPixelBytes(HeaderBlock(3, 1).data()), 12u);
   EXPECT_EQ(BmpPixelBytes(HeaderBlock(4, 3).data()), 36u);
+  // The largest: with the 54 bytes of headers, a file of 2^32 - 2 bytes.
+  EXPECT_EQ(BmpPixelBytes(HeaderBlock(1, 1073741810).data()), 4294967240u);
 }
 
 TEST(BmpPixelBytes, IsZeroForAHeaderThatDescribesNoStorableBitmap) {
@@ -48,6 +50,8 @@ TEST(BmpPixelBytes, IsZeroForAHeaderThatDescribesNoStorableBitmap) {
     header[c.at] = c.value;
     EXPECT_EQ(BmpPixelBytes(header.data()), 0u) << c.what;
   }
+  // Its rows fit in 32 bits, but not the file that holds them.
+  EXPECT_EQ(BmpPixelBytes(HeaderBlock(1, 1073741811).data()), 0u);
 }
 
 using WriteBmpFileTest = ScratchDirectory;

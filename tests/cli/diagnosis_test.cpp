@@ -85,6 +85,10 @@ const Case kCases[] = {
      "a binary PPM with a comment on the P6 line; the plug-in takes one comment line, directly "
      "after P6",
      kRewrite, Ppm(kPlainHeader)},
+    {"comment_right_after_p6.ppm", Ppm("P6# comment\n29 24\n255\n"),
+     "a binary PPM with a comment on the P6 line; the plug-in takes one comment line, directly "
+     "after P6",
+     kRewrite, Ppm(kPlainHeader)},
     {"blank_after_p6.ppm", Ppm("P6 \n29 24\n255\n"),
      "a binary PPM with a blank after P6; the plug-in takes LF directly after P6", kRewrite,
      Ppm(kPlainHeader)},
@@ -181,6 +185,10 @@ const Case kCases[] = {
     {"ends_early.ppm", "P6\n29\n",
      "a binary PPM whose header Netpbm cannot read either (it ends before the height)", nullptr,
      ""},
+    // The explanation reads the first MiB in every form, memory input too.
+    {"header_past_the_reach.ppm", Ppm("P6\n" + std::string(1 << 20, '\n') + "29 24\n255\n"),
+     "a binary PPM whose header Netpbm cannot read either (its header goes on past the first MiB)",
+     nullptr, ""},
     {"letter_for_height.ppm", Ppm("P6\n29 x\n255\n"),
      "a binary PPM whose header Netpbm cannot read either (no number where the height should be)",
      nullptr, ""},

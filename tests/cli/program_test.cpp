@@ -139,6 +139,19 @@ TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
   EXPECT_EQ(Run({"probe", "small.ppm", "large.ppm"}).Status, 0);
 }
 
+// The platform holds 4,096 handles at once: probing a file more often than
+// that works only where each handle is closed again.
+TEST_F(ProgramTest, ProbeByHandleClosesEveryHandle) {
+  constexpr size_t kMoreThanTheHandles = 4097;
+  std::vector<std::string> arguments = {"probe", "--handle"};
+  arguments.insert(arguments.end(), kMoreThanTheHandles, "small.ppm");
+  const Outcome outcome = Run(arguments);
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err.substr(0, 200);
+  std::string expected;
+  for (size_t i = 0; i < kMoreThanTheHandles; ++i) expected += "small.ppm: supported\n";
+  EXPECT_TRUE(outcome.Out == expected) << "not every probe answered yes";
+}
+
 TEST_F(ProgramTest, InfoReportsTheSizeOfEachPicture) {
   const Outcome outcome = Run({"info", "large.ppm", "text.txt", "small.ppm"});
   EXPECT_EQ(outcome.Status, 1);
@@ -201,6 +214,7 @@ TEST_F(ProgramTest, AFileThatCannotBeReadGetsTheSystemsReason) {
       {{"decode", "--offset=9", "folder", "out.bmp"}, "folder: " + fileError + folder},
       {{"probe", "--handle", "missing.ppm"}, "missing.ppm: cannot open file" + missing},
       {{"probe", "--handle", "folder"}, "folder: cannot open file" + folder},
+      {{"probe", "-"}, "-: cannot open file" + missing},  // a lone dash is a name, no option
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.Arguments);

@@ -365,15 +365,23 @@ void DriveFaults(Transcript& transcript, const ScratchFolder& files) {
   const std::string file = files.Write("faults.ppm", bytes);
   const std::string padded =
       files.Write("faults-padded.ppm", bytes + std::string(kHeadBytes, '\0'));
+  const std::string atOffset = files.Write(
+      "faults.at-offset", std::string(kPictureOffset, 'x') + bytes + std::string(kHeadBytes, '\0'));
   const LONG size = static_cast<LONG>(bytes.size());
   transcript.Sweep([&](unsigned long n) { transcript.ProbeHandle("faults", padded, n); });
   transcript.Sweep(
       [&](unsigned long n) { transcript.Info("faults file", padded.c_str(), 0, kInputFile, n); });
   transcript.Sweep([&](unsigned long n) {
+    transcript.Info("faults file at offset", atOffset.c_str(), kPictureOffset, kInputFile, n);
+  });
+  transcript.Sweep([&](unsigned long n) {
     transcript.Decode("faults memory", bytes.data(), size, kInputMemory, n);
   });
   transcript.Sweep(
       [&](unsigned long n) { transcript.Decode("faults file", file.c_str(), 0, kInputFile, n); });
+  transcript.Sweep([&](unsigned long n) {
+    transcript.Decode("faults file at offset", atOffset.c_str(), kPictureOffset, kInputFile, n);
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // of every export, and a loader that refuses what it cannot load faithfully.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,49 @@ uint32_t WordAt(const std::string& bytes, size_t at) {
   std::memcpy(&word, bytes.data() + at, sizeof word);
   return word;
 }
+
+uint16_t HalfWordAt(const std::string& bytes, size_t at) {
+  uint16_t half;
+  std::memcpy(&half, bytes.data() + at, sizeof half);
+  return half;
+}
+
+std::string WordBytes(uint32_t word) { return std::string(reinterpret_cast<char*>(&word), 4); }
+
+// Where the module's file puts its headers, and its sections as the section
+// table gives them, so that a test can change the bytes behind a field.
+struct FileSection {
+  uint32_t VirtualSize;
+  uint32_t Address;
+  uint32_t RawSize;
+  uint32_t RawOffset;
+};
+
+struct FileLayout {
+  explicit FileLayout(const std::string& module)
+      : FileHeader(WordAt(module, 0x3C) + 4), OptionalHeader(FileHeader + 20) {
+    const size_t table = OptionalHeader + HalfWordAt(module, FileHeader + 16);
+    for (size_t i = 0; i < HalfWordAt(module, FileHeader + 2); ++i) {
+      const size_t at = table + 40 * i;
+      Sections.push_back({WordAt(module, at + 8), WordAt(module, at + 12), WordAt(module, at + 16),
+                          WordAt(module, at + 20)});
+    }
+  }
+
+  // The file offset of the byte at an image address, or npos.
+  size_t FileOffset(uint32_t address) const {
+    for (const FileSection& section : Sections) {
+      if (address >= section.Address && address - section.Address < section.RawSize) {
+        return section.RawOffset + (address - section.Address);
+      }
+    }
+    return std::string::npos;
+  }
+
+  size_t FileHeader;
+  size_t OptionalHeader;
+  std::vector<FileSection> Sections;
+};
 
 class RealModule : public ::testing::Test {
  protected:
@@ -145,7 +189,14 @@ TEST_F(RealModule, StackCheckCatchesAWrongArgumentCount) {
 TEST(PeLoader, RefusesWhatItCannotLoadFaithfully) {
   const std::string module = FileBytes(kModulePath);
   ASSERT_GT(module.size(), 0x40u);
-  const size_t machine = WordAt(module, 0x3C) + 4;
+  const FileLayout layout(module);
+  const size_t machine = layout.FileHeader;
+  // The first entry of the export address table made to point into the
+  // export directory, which makes it a forwarder, a name in another module.
+  const uint32_t exportDirectory = WordAt(module, layout.OptionalHeader + 96);
+  const size_t directoryAt = layout.FileOffset(exportDirectory);
+  ASSERT_NE(directoryAt, std::string::npos);
+  const size_t addressTable = layout.FileOffset(WordAt(module, directoryAt + 28));
   const struct {
     const char* Label;
     size_t At;
@@ -156,6 +207,7 @@ TEST(PeLoader, RefusesWhatItCannotLoadFaithfully) {
       {"64-bit machine", machine, std::string("\x64\x86", 2), "not made for 32-bit x86"},
       {"other library", module.find("KERNEL32.dll"), "MSVCRT32.dll", "imports from MSVCRT32.dll"},
       {"unknown function", module.find("lstrlenA"), "lstrlenW", "imports lstrlenW"},
+      {"forwarded export", addressTable, WordBytes(exportDirectory), "is forwarded"},
   };
   const std::string path = ::testing::TempDir() + "broken.spi";
   for (const auto& c : cases) {
@@ -172,6 +224,29 @@ TEST(PeLoader, RefusesWhatItCannotLoadFaithfully) {
   EXPECT_EQ(PeModule::Load(path, StandInKernel(), problem), nullptr);
   EXPECT_NE(problem.find("cut short"), std::string::npos) << problem;
   std::remove(path.c_str());
+}
+
+// Windows maps no more of a section's file bytes than its virtual size; the
+// rest of its pages is zero, whatever the file holds there.
+TEST(PeLoader, LeavesZerosPastASectionsVirtualSize) {
+  std::string module = FileBytes(kModulePath);
+  ASSERT_GT(module.size(), 0x40u);
+  const FileLayout layout(module);
+  const auto padded = std::find_if(
+      layout.Sections.begin(), layout.Sections.end(),
+      [](const FileSection& section) { return section.VirtualSize < section.RawSize; });
+  ASSERT_NE(padded, layout.Sections.end()) << "no section has file bytes past its virtual size";
+  const size_t tail = padded->RawSize - padded->VirtualSize;
+  module.replace(padded->RawOffset + padded->VirtualSize, tail, std::string(tail, '\xCC'));
+  const std::string path = ::testing::TempDir() + "padded.spi";
+  std::ofstream(path, std::ios::binary) << module;
+  std::string problem;
+  const std::unique_ptr<PeModule> loaded = PeModule::Load(path, StandInKernel(), problem);
+  std::remove(path.c_str());
+  ASSERT_NE(loaded, nullptr) << problem;
+  const char* image = reinterpret_cast<const char*>(uintptr_t{loaded->Base()});
+  EXPECT_EQ(std::string(image + padded->Address + padded->VirtualSize, tail),
+            std::string(tail, '\0'));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 # table to docs/benchmark.md and its chart to docs/benchmark.png; then, where
 # scripts/wine.sh can run Windows programs, times the real modules under Wine
 # (bench/module_bench.cpp), brindle.sph natively under 64-bit Wine and
-# brindle.spi under 32-bit Wine through qemu, and adds their tables. Not part of the tests; it
-# takes several minutes. Extra arguments go to the native benchmark, e.g.
+# brindle.spi under 32-bit Wine through qemu, and adds their tables. Not part
+# of the tests; it takes several minutes. Extra arguments go to the native benchmark, e.g.
 # --pictures=1920x1080 or --seconds=2.
 set -euo pipefail
 cd "$(dirname "$0")/.."

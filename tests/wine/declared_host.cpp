@@ -25,8 +25,6 @@
 //   declared_host MODULE [LIST]
 //
 // LIST names more picture files, one a line, relative to its own folder.
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -34,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_output.h"
 #include "host_answers.h"
 #include "scratch_folder.h"
 
@@ -349,7 +348,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "declared_host: cannot write the pictures or read the list\n");
     return 1;
   }
-  _setmode(_fileno(stdout), _O_BINARY);  // line ends as the native build's
+  BinaryStandardOutput();
   const auto getPluginInfo = [&plugin](int number, LPSTR buffer, int bufferLength) {
     return Call("plug-in", "GetPluginInfo", plugin.GetPluginInfo, number, buffer, bufferLength);
   };

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int32_t kLineBufferSize = 64;
+// The size and maximum lines share one buffer, as large as the longer read.
+static_assert(kMaxValueLineCount <= kDimensionsLineCount, "the maximum's line fits the buffer");
 
 // Past this, ten times the accumulator no longer fits in 64 bits.
 constexpr uint64_t kLargestSafeAccumulator = 1844674407370955161u;
@@ -22,7 +23,7 @@ bool IsSign(char c) { return c == '+' || c == '-'; }
 bool ReadHeaderNumber(const char*& text, DWORD& value) {
   while (*text == kBlank) ++text;
   const bool negative = *text == '-';
-  if (IsSign(*text) && IsDigit(text[1])) ++text;
+  if (IsSign(*text)) ++text;
   if (!IsDigit(*text)) return false;
   uint64_t accumulator = 0;
   while (IsDigit(*text)) {
@@ -61,13 +62,12 @@ HeaderLine TPPMFile::ReadLine(char* destination, int32_t count) {
 HeaderRule TPPMFile::FirstBrokenRule() {
   if (NextByte() != 'P' || NextByte() != '6' || NextByte() != '\n') return HeaderRule::Magic;
 
-  Comment[0] = '\0';
   if (Cursor < End && *Cursor == kCommentMark) {
     NextByte();
     CommentLine = ReadLine(Comment, kCommentSize);
   }
 
-  char line[kLineBufferSize];
+  char line[kDimensionsLineCount];
   SizeLine = ReadLine(line, kDimensionsLineCount);
   if (SizeLine.Length < kShortestDimensionsLine || SizeLine.Length > kLongestDimensionsLine) {
     return HeaderRule::SizeLineLength;

@@ -43,10 +43,12 @@ constexpr size_t kBitmapHeaderBlockSize = 44;
 enum class HeaderRule {
   None,               // the header is accepted
   Magic,              // "P6" and a line feed
-  SizeLineLength,     // a line of 3 to 24 bytes for the width and the height
+  SizeLineLength,     // a line of kShortestDimensionsLine to kLongestDimensionsLine
+                      // bytes for the width and the height
   SizeNumbers,        // the width and the height on it
   PixelCount,         // from 1 to kMostPixels pixels
-  MaximumLineLength,  // a line of 1 to 12 bytes for the maximum
+  MaximumLineLength,  // a line of kShortestMaxValueLine to kLongestMaxValueLine
+                      // bytes for the maximum
   MaximumNumber,      // the maximum on it
 };
 

@@ -17,9 +17,9 @@ if [[ ! -f $table || ! -f $result ]]; then
   exit 1
 fi
 # What the table shows comes from brindle (cli/, and the PluginApi it fills),
-# the matrix, its header reader and the check of the header readings.
-changed=$(find cli decoder plugin platform harness/plugin_api.h \
-  tests/cli/writers_matrix.sh tests/cli/netpbm_header.py tests/cli/header_readings.cpp \
+# the matrix, its header reader and the sweep of the explanation.
+changed=$(find cli decoder plugin platform \
+  tests/cli/writers_matrix.sh tests/cli/netpbm_header.py tests/cli/explanation_sweep.cpp \
   -newer "$result" -print -quit)
 if [[ -n $changed ]]; then
   echo "$changed changed after the matrix's last run: $rerun"

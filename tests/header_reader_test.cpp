@@ -2,6 +2,7 @@
 // where it leaves the cursor, and that it never reads past the input's end.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ppm_file.h"
@@ -198,6 +199,25 @@ TEST(HeaderReaderInputEnd, NeverReadsPastEnd) {
     TPPMFile picture(reinterpret_cast<const BYTE*>(whole.data()), size);
     EXPECT_FALSE(picture.ReadHeader()) << "accepted with only " << size << " bytes";
     EXPECT_LE(picture.Cursor, picture.End);
+  }
+}
+
+// Each case's first bytes are read alike whether the case goes on after
+// them or zeros do, which is what the reader makes of its end.
+TEST(HeaderReaderInputEnd, ReadsAlikeWhateverLiesPastTheEnd) {
+  const auto reading = [](const std::string& bytes, size_t size) {
+    TPPMFile picture(reinterpret_cast<const BYTE*>(bytes.data()), size);
+    const HeaderRule broken = picture.FirstBrokenRule();
+    return std::to_string(static_cast<int>(broken)) + " " + Shown(picture.CommentLine) + " " +
+           Shown(picture.SizeLine) + " " + Shown(picture.MaximumLine) + " " +
+           std::to_string(picture.Cursor - picture.Data);
+  };
+  for (const HeaderCase& c : kHeaderCases) {
+    for (size_t size = 0; size <= c.Input.size(); ++size) {
+      const std::string zeroTailed = c.Input.substr(0, size) + std::string(kHeaderReach, '\0');
+      EXPECT_EQ(reading(c.Input, size), reading(zeroTailed, size))
+          << c.Name << ", first " << size << " bytes";
+    }
   }
 }
 

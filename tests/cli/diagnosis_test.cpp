@@ -1,6 +1,9 @@
 // Why brindle says the plug-in refused a file: each message held to its
 // cause in every command and input form, and each fix it suggests run on the
 // file and proven to give the same pixels in a file the plug-in reads.
+#include "diagnosis.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,11 @@ const Case kCases[] = {
     {"header_past_the_reach.ppm", Ppm("P6\n" + std::string(1 << 20, '\n') + "29 24\n255\n"),
      "a binary PPM whose header Netpbm cannot read either (its header goes on past the first MiB)",
      nullptr, ""},
+    // The line of the maximum measured as far as the first MiB goes, and no further.
+    {"maximum_line_past_the_reach.ppm", Ppm("P6\n29 24\n0" + std::string(1 << 20, 'x')),
+     "a binary PPM whose line of the maximum is too long (1,048,567 bytes; at most 12); no Netpbm "
+     "program rewrites it: its maximum is 0",
+     nullptr, ""},
     {"letter_for_height.ppm", Ppm("P6\n29 x\n255\n"),
      "a binary PPM whose header Netpbm cannot read either (no number where the height should be)",
      nullptr, ""},
@@ -198,6 +206,10 @@ const Case kCases[] = {
 
     // Other kinds of file.
     {"picture.png", "\x89PNG\r\n\x1a\n", "not a Netpbm file", nullptr, ""},
+    {"one_byte.ppm", "P", "not a Netpbm file", nullptr, ""},
+    {"no_p.ppm", Ppm("Q6\n29 24\n255\n"), "not a Netpbm file", nullptr, ""},
+    {"magic_alone.ppm", "P6",
+     "a binary PPM whose header Netpbm cannot read either (it ends before the width)", nullptr, ""},
     {"plain_bitmap.pbm", "P1\n2 1\n1 0\n",
      "a plain-text bitmap PBM (P1); the plug-in reads binary PPM (P6) only", kRewrite,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
@@ -232,6 +244,13 @@ const Case kCases[] = {
     {"grey_float.pfm", "Pf\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\x80?", 8),
      "a greyscale float PFM (Pf); the plug-in reads binary PPM (P6) only", kFromFloat,
      "P6\n2 1\n255\n" + std::string("\0\0\0\xFF\xFF\xFF", 6)},
+    {"commented_grey_float.pfm", "Pf\n# made\n2 1\n-1.0\n" + std::string("\0\0\0\0\0\0\x80?", 8),
+     "a greyscale float PFM (Pf); the plug-in reads binary PPM (P6) only; no Netpbm program "
+     "rewrites it: pfmtopam takes no comment in a PFM header",
+     nullptr, ""},
+    {"commented_grey.pgm", "P5\n# made\n2 1\n255\n\x07\xC8",
+     "a greyscale PGM (P5); the plug-in reads binary PPM (P6) only", kRewrite,
+     "P6\n2 1\n255\n\x07\x07\x07\xC8\xC8\xC8"},
 };
 
 std::string FixedName(const std::string& name) {
@@ -382,6 +401,24 @@ TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
       Run({"probe", "it's mine-fixed.ppm", "./-dash-fixed.ppm", "no_extension-fixed.ppm"}).Out,
       "it's mine-fixed.ppm: supported\n./-dash-fixed.ppm: supported\n"
       "no_extension-fixed.ppm: supported\n");
+}
+
+// Each file's first bytes are explained alike whether the file goes on
+// after them or zeros do: the explanation reads nothing past the head it is
+// given, which no run of the program shows when the bytes past the head are
+// out of its reach.
+TEST(Explanation, ReadsNothingPastTheHead) {
+  constexpr size_t kLongestHead = 64;
+  for (const Case& c : kCases) {
+    for (size_t size = 0; size <= std::min(c.File.size(), kLongestHead); ++size) {
+      const std::string zeroTailed = c.File.substr(0, size) + std::string(kLongestHead, '\0');
+      const auto explain = [size](const std::string& bytes) {
+        return ExplainRefusal({reinterpret_cast<const BYTE*>(bytes.data()), size, size},
+                              {"picture.ppm", 0});
+      };
+      EXPECT_EQ(explain(c.File), explain(zeroTailed)) << c.Name << ", first " << size << " bytes";
+    }
+  }
 }
 
 }  // namespace

@@ -9,19 +9,19 @@
 # - one it refuses must get a message that names the expected cause, the
 #   same from probe and decode, and the fix the message gives must write a
 #   file the plug-in reads with netpbm's pixels of the original.
-# Then header_readings holds brindle's explanation of a refusal to the rule
-# the decoder's header reader names, over every file written.
+# Then explanation_sweep runs brindle's explanation of a refusal over every
+# cut and one-byte change of every file written (tests/cli/explanation_sweep.cpp).
 # Every writer is installed by scripts/setup.sh, so a missing one fails.
 # Leaves its table, WORK_DIRECTORY/writers.tsv, and its result line,
 # WORK_DIRECTORY/result.txt, from which scripts/writers_doc.sh makes
 # docs/writers.md, and the list of the files it checked, relative to
 # WORK_DIRECTORY, in WORK_DIRECTORY/pictures.txt (for the declared host
 # under Wine, tests/wine/declared_host.cpp).
-# Usage: writers_matrix.sh BRINDLE HEADER_READINGS WORK_DIRECTORY
+# Usage: writers_matrix.sh BRINDLE EXPLANATION_SWEEP WORK_DIRECTORY
 set -euo pipefail
 
 brindle=$(realpath "$1")
-header_readings=$(realpath "$2")
+explanation_sweep=$(realpath "$2")
 work=$(realpath -m "$3")
 header_tool=$(dirname "$(realpath "$0")")/netpbm_header.py
 python=/usr/bin/python3   # the system Python, with Debian's Pillow and OpenCV
@@ -263,6 +263,6 @@ for size in "${sizes[@]}"; do
 done
 
 printf '%s\n' "${written[@]#"$work/"}" >"$work/pictures.txt"
-"$header_readings" "${written[@]}" || fail "header readings" "brindle's explanation does not hold to the rule the decoder names"
+"$explanation_sweep" "${written[@]}" || fail "explanation sweep" "brindle's explanation fails on a cut or changed header"
 echo "$passed passed, $failed failed" | tee "$work/result.txt"
 ((failed == 0 && passed > 0))

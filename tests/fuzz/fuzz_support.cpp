@@ -73,8 +73,11 @@ void RequireRecordShape(const InfoOutcome& outcome) {
   }
   const PictureInfoRecord& record = outcome.Record;
   Require(record.Reserved1 == 0 && record.Reserved2 == 0 && record.Reserved3 == 0 &&
-              record.Reserved4 == 0 && record.Padding == 0,
+              record.Reserved4 == 0,
           "the reserved fields are zero");
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  Require(record.Padding == 0, "the padding before the handle is zero");
+#endif
   Require(record.BitsPerPixel == kBitmapDepth, "the depth is 24");
   Require(record.hTextInfo == nullptr, "no text-information handle");
   Require(record.Width >= 1 && record.Height >= 1, "the picture is not empty");

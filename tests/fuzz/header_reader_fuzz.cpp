@@ -14,12 +14,12 @@ constexpr size_t kLastPixelOffset = 1065;
 
 struct Header {
   HeaderRule Broken;
-  bool Accepted;
   DWORD Width, Height, MaxValue, ImageSize;
   size_t PixelOffset;
+  bool Accepted() const { return Broken == HeaderRule::None; }
   bool operator==(const Header& other) const {
     return Broken == other.Broken &&
-           (!Accepted ||
+           (!Accepted() ||
             (Width == other.Width && Height == other.Height && MaxValue == other.MaxValue &&
              ImageSize == other.ImageSize && PixelOffset == other.PixelOffset));
   }
@@ -40,21 +40,16 @@ size_t RequireLineWithin(const HeaderLine& line, size_t after, size_t size) {
 Header Read(const Bytes& bytes) {
   TPPMFile picture(bytes.data(), bytes.size());
   const HeaderRule broken = picture.FirstBrokenRule();
-  const bool accepted = broken == HeaderRule::None;
   Require(picture.Cursor >= picture.Data && picture.Cursor <= picture.End,
           "the cursor stays within the input");
   size_t linesEnd = 0;
   for (const HeaderLine* line : {&picture.CommentLine, &picture.SizeLine, &picture.MaximumLine}) {
     linesEnd = RequireLineWithin(*line, linesEnd, bytes.size());
   }
-  Header header{broken,
-                accepted,
-                picture.Width,
-                picture.Height,
-                picture.MaxValue,
-                picture.ImageSize,
-                static_cast<size_t>(picture.Cursor - picture.Data)};
-  if (!accepted) return header;
+  Header header{
+      broken,           picture.Width,     picture.Height,
+      picture.MaxValue, picture.ImageSize, static_cast<size_t>(picture.Cursor - picture.Data)};
+  if (!header.Accepted()) return header;
   Require(picture.Width >= 1 && picture.Height >= 1, "the picture is not empty");
   Require(uint64_t{picture.Width} * picture.Height * 3 == picture.ImageSize,
           "ImageSize is Width x Height x 3");
@@ -77,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zeroPadded.resize(std::max(size, kHeaderReach));
   Header padded = Read(zeroPadded);
   // Past the end the cursor stands still, where zero bytes would be consumed.
-  if (padded.Accepted && padded.PixelOffset > size) padded.PixelOffset = size;
+  if (padded.Accepted() && padded.PixelOffset > size) padded.PixelOffset = size;
   Require(padded == whole, "the input's end reads like zero bytes");
   return 0;
 }

@@ -35,22 +35,11 @@ namespace {
 
 constexpr LONG kPictureOffset = 1000;
 constexpr size_t kShownBlockBytes = 64;  // longer blocks are shown by their hash
-constexpr BYTE kHostFill = 0xA5;         // what the host leaves in its records
 const HGLOBAL kHostHandle = reinterpret_cast<HGLOBAL>(0x5A5A5A5A);
 constexpr int32_t kInfoBufferSize = 40;
 constexpr LONG_PTR kJunk = 0x7EADBEEF;
 
 // ---- printing ----
-
-std::string Hex(const BYTE* bytes, size_t count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
 
 std::string Shown(const BYTE* bytes, size_t count) {
   return count <= kShownBlockBytes ? Hex(bytes, count) : "fnv:" + Digest(bytes, count);
@@ -91,14 +80,12 @@ const StandInHooks* const kStandIn = &kStandInHooks;
 // ---- the wide-name forms ----
 
 using WideText = std::basic_string<WCHAR>;
-constexpr WCHAR kWideHostFill = 0xA5A5;
+constexpr WCHAR kWideHostFill = kHostFill * 0x0101;  // the host's fill in both bytes
 
 // The transcript's names are ASCII: each character widens as it is.
 WideText Widened(const std::string& ascii) { return WideText(ascii.begin(), ascii.end()); }
 
-std::string Hex(const WCHAR (&text)[kInfoBufferSize]) {
-  return Hex(reinterpret_cast<const BYTE*>(text), sizeof text);
-}
+std::string Hex(const WCHAR (&text)[kInfoBufferSize]) { return Hex(text, sizeof text); }
 
 // The source a wide-name form gets for the same input: the file's name
 // widened, or the same bytes.
@@ -255,7 +242,7 @@ class Transcript {
     const int32_t result = call(&host.Record);
     const bool pastRecord = std::any_of(std::begin(host.After), std::end(host.After),
                                         [](BYTE b) { return b != kHostFill; });
-    return std::to_string(result) + " record " + RecordText(host.Record, kHostFill) +
+    return std::to_string(result) + " record " + RecordText(host.Record) +
            (pastRecord ? ", written past it" : "");
   }
 

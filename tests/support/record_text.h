@@ -7,23 +7,23 @@
 #include <string>
 
 #include "brindle.h"
+#include "digest.h"
 
 // The fields before the handle, at the same offsets in every host's record:
 // offsets 0 to 21.
 constexpr size_t kRecordFieldBytes = offsetof(PictureInfoRecord, BitsPerPixel) + sizeof(uint16_t);
 
-// "untouched" while every byte of the record still holds the host's fill;
+// What a host leaves in its records before a call, in the programs that
+// print them.
+constexpr unsigned char kHostFill = 0xA5;
+
+// "untouched" while every byte of the record still holds kHostFill;
 // else its field bytes in hex and whether the handle is null.
-inline std::string RecordText(const PictureInfoRecord& record, unsigned char hostFill) {
+inline std::string RecordText(const PictureInfoRecord& record) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
   bool untouched = true;
-  for (size_t i = 0; i < sizeof record; ++i) untouched = untouched && bytes[i] == hostFill;
+  for (size_t i = 0; i < sizeof record; ++i) untouched = untouched && bytes[i] == kHostFill;
   if (untouched) return "untouched";
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < kRecordFieldBytes; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text + (record.hTextInfo == nullptr ? " null handle" : " a handle");
+  return Hex(bytes, kRecordFieldBytes) +
+         (record.hTextInfo == nullptr ? " null handle" : " a handle");
 }

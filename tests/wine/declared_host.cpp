@@ -174,11 +174,13 @@ bool ReadFileStart(const std::string& path, DWORD limit, std::vector<char>& byte
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(file, nullptr);
-  DWORD read = 0;
-  bytes.assign(size < limit ? size : limit, '\0');
-  const bool done = size != INVALID_FILE_SIZE &&
-                    ReadFile(file, bytes.data(), bytes.size(), &read, nullptr) != FALSE &&
-                    read == bytes.size();
+  bool done = false;
+  if (size != INVALID_FILE_SIZE) {
+    DWORD read = 0;
+    bytes.assign(size < limit ? size : limit, '\0');
+    done =
+        ReadFile(file, bytes.data(), bytes.size(), &read, nullptr) != FALSE && read == bytes.size();
+  }
   CloseHandle(file);
   return done;
 }
@@ -343,8 +345,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScratchFolder scratch("declared_host");
-  const std::vector<PictureFile> pictures = HostPictures(scratch, argc == 3 ? argv[2] : nullptr);
-  if (pictures.empty()) {
+  std::vector<PictureFile> pictures = WriteTranscriptPictures(scratch);
+  if (pictures.empty() || (argc == 3 && !AddListedPictures(argv[2], pictures))) {
     std::fprintf(stderr, "declared_host: cannot write the pictures or read the list\n");
     return 1;
   }

@@ -23,24 +23,28 @@ struct PictureFile {
   std::string Path;
 };
 
-// The module transcript's pictures, written into scratch, then the files
-// that list names, one a line, relative to the list's folder. Empty when a
-// picture cannot be written or the list cannot be read.
-inline std::vector<PictureFile> HostPictures(const ScratchFolder& scratch, const char* list) {
+// The module transcript's pictures, written into scratch. Empty when one
+// cannot be written.
+inline std::vector<PictureFile> WriteTranscriptPictures(const ScratchFolder& scratch) {
   std::vector<PictureFile> pictures;
   for (const LabelledPicture& picture : TranscriptPictures()) {
     const std::string path = scratch.Write(picture.Label + ".ppm", picture.Bytes);
     if (path.empty()) return {};
     pictures.push_back({picture.Label, path});
   }
-  if (list == nullptr) return pictures;
+  return pictures;
+}
+
+// Adds the files that list names, one a line, relative to the list's
+// folder. False when the list cannot be read.
+inline bool AddListedPictures(const std::string& list, std::vector<PictureFile>& pictures) {
   std::ifstream names(list);
-  if (!names) return {};
-  const std::string folder = std::string(list).substr(0, std::string(list).find_last_of("/\\") + 1);
+  if (!names) return false;
+  const std::string folder = list.substr(0, list.find_last_of("/\\") + 1);
   for (std::string name; std::getline(names, name);) {
     if (!name.empty()) pictures.push_back({name, folder + name});
   }
-  return pictures;
+  return true;
 }
 
 // The identification texts as a host lists them: the interface tag (0) and
@@ -91,11 +95,6 @@ inline std::string PictureAnswer(const char* input, int result, const unsigned c
                                  size_t headerSize, const unsigned char* bits, size_t bitsSize) {
   std::string line = " | picture " + std::string(input) + " " + std::to_string(result);
   if (result != 0) return line;
-  static const char kDigits[] = "0123456789abcdef";
-  line += " header ";
-  for (size_t i = 0; i < headerSize; ++i) {
-    line += kDigits[header[i] >> 4];
-    line += kDigits[header[i] & 15];
-  }
-  return line + " bits " + std::to_string(bitsSize) + ":" + Digest(bits, bitsSize);
+  return line + " header " + Hex(header, headerSize) + " bits " + std::to_string(bitsSize) + ":" +
+         Digest(bits, bitsSize);
 }

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr BYTE kHostFill = 0xA5;  // what the host leaves in its records
 constexpr uint64_t kLargestDecodedBitmap = 16u << 20;
 constexpr int kMostMutationsPerInput = 4;
 constexpr const char* kInterestingNumbers[] = {
@@ -149,10 +148,10 @@ class Driver {
     std::string line = "probe " + ProbeAddress(padded) + ProbeHandle();
     PictureInfoRecord record;
     const int32_t info = Info(bytes.data(), size, kInputMemory, record);
-    line += " | info memory " + std::to_string(info) + " " + RecordText(record, kHostFill);
+    line += " | info memory " + std::to_string(info) + " " + RecordText(record);
     PictureInfoRecord fileRecord;
     const int32_t fileInfo = Info(Scratch_.c_str(), 0, kInputFile, fileRecord);
-    line += " | info file " + std::to_string(fileInfo) + " " + RecordText(fileRecord, kHostFill);
+    line += " | info file " + std::to_string(fileInfo) + " " + RecordText(fileRecord);
     if (info == ResultSuccess && BitmapBytes(record) > kLargestDecodedBitmap) {
       return line + " | not decoded";
     }

@@ -14,11 +14,22 @@
 
 namespace {
 
-std::vector<char> FileStart(const std::string& path, size_t limit) {
+int failures = 0;
+
+void Fail(const std::string& label, const std::string& what) {
+  std::fprintf(stderr, "native_answers: %s: %s\n", label.c_str(), what.c_str());
+  ++failures;
+}
+
+// The file's bytes from its start, up to limit of them; false when it
+// cannot be read.
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<char>& bytes) {
   std::ifstream file(path, std::ios::binary);
-  std::vector<char> bytes(std::istreambuf_iterator<char>(file), {});
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), {});
+  if (file.bad()) return false;
   if (bytes.size() > limit) bytes.resize(limit);
-  return bytes;
+  return true;
 }
 
 class Driver {
@@ -27,20 +38,31 @@ class Driver {
 
   std::string Answers(const PictureFile& picture) const {
     const char* name = picture.Path.c_str();
-    std::vector<char> bytes = FileStart(picture.Path, SIZE_MAX);
-    std::vector<char> head = FileStart(picture.Path, kHostHeadBytes);
-    head.resize(kHostHeadBytes);
+    std::vector<char> bytes;
+    std::vector<char> head;
+    if (!ReadFileStart(picture.Path, SIZE_MAX, bytes) ||
+        !ReadFileStart(picture.Path, kHostHeadBytes, head)) {
+      Fail(picture.Label, "the host cannot read the file");
+      return picture.Label;
+    }
+    head.resize(kHostHeadBytes);  // zeros after a short file
     const LONG size = static_cast<LONG>(bytes.size());
-    return picture.Label + Probe(name, head) + Info("memory", bytes.data(), size, kInputMemory) +
-           Info("file", name, 0, kInputFile) + Picture("memory", bytes.data(), size, kInputMemory) +
-           Picture("file", name, 0, kInputFile);
+    return picture.Label + Probe(picture.Label, name, head) +
+           Info("memory", bytes.data(), size, kInputMemory) + Info("file", name, 0, kInputFile) +
+           Picture(picture.Label, "memory", bytes.data(), size, kInputMemory) +
+           Picture(picture.Label, "file", name, 0, kInputFile);
   }
 
  private:
-  std::string Probe(const char* name, const std::vector<char>& head) const {
+  std::string Probe(const std::string& label, const char* name,
+                    const std::vector<char>& head) const {
     const int byAddress = Api_.IsSupported(name, reinterpret_cast<UINT_PTR>(head.data()));
     const HANDLE file =
         Api_.CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      Fail(label, "the host cannot open the file");
+      return "";
+    }
     const int byHandle = Api_.IsSupported(name, reinterpret_cast<UINT_PTR>(file));
     const DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
     Api_.CloseHandle(file);
@@ -55,18 +77,26 @@ class Driver {
                        record.Reserved3, record.Reserved4, record.BitsPerPixel});
   }
 
-  std::string Picture(const char* input, LPCSTR source, LONG offsetOrSize, UINT flags) const {
+  std::string Picture(const std::string& label, const char* input, LPCSTR source, LONG offsetOrSize,
+                      UINT flags) const {
     HGLOBAL info = nullptr;
     HGLOBAL bits = nullptr;
     const int result = Api_.GetPicture(source, offsetOrSize, flags, &info, &bits, 0, 0);
     if (result != ResultSuccess) return PictureAnswer(input, result, nullptr, 0, nullptr, 0);
-    const std::vector<BYTE> header = Take(info);
-    const std::vector<BYTE> pixels = Take(bits);
+    const std::string what = std::string("picture ") + input + ": ";
+    const std::vector<BYTE> header = Take(label, what + "header block", info);
+    const std::vector<BYTE> pixels = Take(label, what + "pixel block", bits);
     return PictureAnswer(input, result, header.data(), header.size(), pixels.data(), pixels.size());
   }
 
-  std::vector<BYTE> Take(HGLOBAL block) const {
+  // A block handed over, copied, then freed.
+  std::vector<BYTE> Take(const std::string& label, const std::string& what, HGLOBAL block) const {
     const BYTE* bytes = static_cast<const BYTE*>(Api_.GlobalLock(block));
+    if (bytes == nullptr) {
+      Fail(label, what + ": GlobalLock failed");
+      Api_.GlobalFree(block);
+      return {};
+    }
     const std::vector<BYTE> copy(bytes, bytes + Api_.GlobalSize(block));
     Api_.GlobalUnlock(block);
     Api_.GlobalFree(block);
@@ -87,8 +117,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScratchFolder scratch("native_answers");
-  const std::vector<PictureFile> pictures = HostPictures(scratch, argc == 2 ? argv[1] : nullptr);
-  if (pictures.empty()) {
+  std::vector<PictureFile> pictures = WriteTranscriptPictures(scratch);
+  if (pictures.empty() || (argc == 2 && !AddListedPictures(argv[1], pictures))) {
     std::fprintf(stderr, "native_answers: cannot write the pictures or read the list\n");
     return 1;
   }
@@ -96,5 +126,5 @@ int main(int argc, char** argv) {
   const Driver driver(api);
   for (const PictureFile& picture : pictures) std::printf("%s\n", driver.Answers(picture).c_str());
   std::printf("end of transcript\n");
-  return 0;
+  return failures == 0 ? 0 : 1;
 }

@@ -1,17 +1,16 @@
-// Holds brindle's explanation of a refusal (cli/diagnosis.h) to the rule the
-// decoder's header reader names, over the files named: the fuzz seeds, and
-// the files the writers matrix writes. Each file counts with every cut of
-// its header and every change of one header byte to a byte of the header's
-// syntax, so that the explanation meets each line end, limit and number of
-// the rules. For each: a header the reader refuses gets a cause and one it
-// takes none, and a header refused past its magic is explained as a binary
-// PPM, whatever the Netpbm reading makes of it. Under the sanitizers this
-// also shows that the explanation reads nothing outside the bytes.
-// Usage: header_readings FILE...
+// A sweep of brindle's explanation of a refusal (cli/diagnosis.h) over the
+// files named: the fuzz seeds, and the files the writers matrix writes. Each
+// file counts with every cut of its header and every change of one header
+// byte to a byte of the header's syntax, so that the explanation meets each
+// line end, limit and number of the header reader's rules. What it catches
+// is a crash, a hang, or under the sanitizers a read outside the bytes, on
+// any of the paths of the explanation; it also holds the explanation to the
+// reader's verdict (a cause for a refusal, none for an accepted header, a
+// binary PPM's cause past the magic), which the explanation is built to give.
+// Usage: explanation_sweep FILE...
 // Prints each file whose explanation fails, with the first failure found;
 // exits 1 if there is any.
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,18 +18,13 @@
 #include <vector>
 
 #include "diagnosis.h"
+#include "digest.h"
 #include "ppm_file.h"
 
 namespace {
 
 constexpr char kSyntaxBytes[] = "\n\r\t #09-";
 constexpr char kBinaryPpm[] = "a binary PPM";
-
-std::string Hex(BYTE byte) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", byte);
-  return hex;
-}
 
 // Empty when the explanation of the size bytes from bytes on holds.
 std::string Failure(const std::vector<BYTE>& bytes, size_t size) {
@@ -61,7 +55,7 @@ std::string FirstFailure(std::vector<BYTE>& bytes) {
       bytes[at] = static_cast<BYTE>(*syntax);
       const std::string why = Failure(bytes, bytes.size());
       if (!why.empty()) {
-        return "byte " + std::to_string(at) + " made " + Hex(bytes[at]) + ": " + why;
+        return "byte " + std::to_string(at) + " made 0x" + Hex(&bytes[at], 1) + ": " + why;
       }
     }
     bytes[at] = original;

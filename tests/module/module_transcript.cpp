@@ -85,8 +85,6 @@ constexpr WCHAR kWideHostFill = kHostFill * 0x0101;  // the host's fill in both 
 // The transcript's names are ASCII: each character widens as it is.
 WideText Widened(const std::string& ascii) { return WideText(ascii.begin(), ascii.end()); }
 
-std::string Hex(const WCHAR (&text)[kInfoBufferSize]) { return Hex(text, sizeof text); }
-
 // The source a wide-name form gets for the same input: the file's name
 // widened, or the same bytes.
 struct WideSource {
@@ -122,12 +120,12 @@ class Transcript {
                             ? kWideHostFill
                             : static_cast<WCHAR>(static_cast<BYTE>(buffer[i]));
         }
-        SameFromWideForm("GetPluginInfoW " + call, std::to_string(result) + " " + Hex(expected),
-                         [&] {
+        SameFromWideForm("GetPluginInfoW " + call,
+                         std::to_string(result) + " " + Hex(expected, sizeof expected), [&] {
                            WCHAR wide[kInfoBufferSize];
                            std::fill(std::begin(wide), std::end(wide), kWideHostFill);
                            const int32_t wideResult = Api_.GetPluginInfoW(number, wide, length);
-                           return std::to_string(wideResult) + " " + Hex(wide);
+                           return std::to_string(wideResult) + " " + Hex(wide, sizeof wide);
                          });
       }
     }

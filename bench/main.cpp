@@ -26,12 +26,6 @@ extern "C" {
 
 namespace {
 
-const PictureShape kPictures[] = {
-    {64, 64, 255},       {640, 480, 255},     {1920, 1080, 255},  {4096, 4096, 255},
-    {8192, 8191, 255},   {1920, 1080, 65535}, {1920, 1080, 1023}, {1920, 1080, 4095},
-    {1920, 1080, 16383}, {1920, 1080, 15},    {1920, 1080, 100},
-};
-
 constexpr char kPicturesFlag[] = "--pictures=";
 constexpr char kSecondsFlag[] = "--seconds=";
 constexpr char kMarkdownFlag[] = "--markdown=";
@@ -196,7 +190,7 @@ int main(int argc, char** argv) {
 
   const std::vector<Contender> contenders = Contenders();
   std::vector<PictureResults> results;
-  for (const PictureShape& shape : kPictures) {
+  for (const PictureShape& shape : kBenchPictures) {
     if (PictureName(shape).find(only) == std::string::npos) continue;
     const BenchPicture picture(shape);
     results.push_back(PictureResults{shape, picture.File.size(), {}});

@@ -1,5 +1,7 @@
-// module_bench: the real module, loaded as a host loads it, timed where it
-// runs (under Wine through scripts/wine.sh, or on Windows): GetPicture from
+// module_bench: a real module, brindle.spi or brindle.sph as the program's
+// width is, loaded as a host loads it, timed where it runs (under Wine
+// through scripts/wine.sh, or on Windows), over the pictures of the native
+// benchmark: GetPicture from
 // memory and from a file against the floors of bench/goals.h measured the
 // same way there: GlobalAlloc of the larger of the input's and the bitmap's
 // size, lock, memcpy, unlock, free, and for files the file read into a
@@ -29,11 +31,6 @@
 namespace {
 
 using GetPictureEntry = decltype(&GetPicture);
-
-const PictureShape kPictures[] = {
-    {1920, 1080, 255},  {4096, 4096, 255},   {1920, 1080, 65535}, {1920, 1080, 1023},
-    {1920, 1080, 4095}, {1920, 1080, 16383}, {1920, 1080, 15},    {1920, 1080, 100},
-};
 
 constexpr double kDefaultSeconds = 3;
 constexpr double kMillisecond = 1e-3;
@@ -103,7 +100,7 @@ std::vector<Call> Calls(GetPictureEntry getPicture, const Picture& picture) {
   std::vector<Call> calls(kContenders);
   calls[kMemoryInput] = [getPicture, &picture] {
     HGLOBAL info = nullptr, bits = nullptr;
-    getPicture(picture.File.data(), static_cast<LONG>(picture.File.size()), kInputMemory, &info,
+    getPicture(picture.File.data(), static_cast<LONG_PTR>(picture.File.size()), kInputMemory, &info,
                &bits, 0, 0);
     FreeBlocks(info, bits);
   };
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
   std::printf("File input is held to the floor for files, the rest to the floor.\n\n");
   std::printf("| Picture | Contender | ms | × floor | × earlier floor | Goal | Result |\n");
   std::printf("|---|---|--:|--:|--:|---|---|\n");
-  for (const PictureShape& shape : kPictures) {
+  for (const PictureShape& shape : kBenchPictures) {
     const std::string file = PpmFile(shape);
     const Picture picture{shape, file, scratch.Write(PictureName(shape) + ".ppm", file)};
     const std::vector<Timings> timings = TimeInRounds(Calls(getPicture, picture), seconds);

@@ -11,6 +11,14 @@ struct PictureShape {
   unsigned MaxValue;
 };
 
+// Every picture both benchmarks time, the native one and the real module's:
+// the sizes a viewer meets at maximum 255, and the other maxima at 1920x1080.
+inline constexpr PictureShape kBenchPictures[] = {
+    {64, 64, 255},       {640, 480, 255},     {1920, 1080, 255},  {4096, 4096, 255},
+    {8192, 8191, 255},   {1920, 1080, 65535}, {1920, 1080, 1023}, {1920, 1080, 4095},
+    {1920, 1080, 16383}, {1920, 1080, 15},    {1920, 1080, 100},
+};
+
 // "1920x1080 max 255"
 std::string PictureName(const PictureShape& shape);
 

@@ -210,11 +210,11 @@ const char kUsage[] =
     "  --memory     (info, decode) hand the plug-in the file's bytes instead of its name\n"
     "  --handle     (probe) hand the plug-in an open file handle instead of the bytes\n"
 #ifdef BRINDLE_MODULE_OPTION
-    "  --module FILE  drive the real 32-bit Windows module FILE (e.g.\n"
-    "               build/win32/brindle.spi) instead of the native library; runs\n"
-    "               the Win32 build of this program under Wine where\n"
-    "               scripts/wine.sh has set it up, else the 32-bit build under\n"
-    "               qemu-i386-static\n"
+    "  --module FILE  drive the real Windows module FILE instead of the native\n"
+    "               library: build/win64/brindle.sph, run by the Win64 build of\n"
+    "               this program under Wine, or build/win32/brindle.spi, run by\n"
+    "               the Win32 build under Wine where scripts/wine.sh has set it\n"
+    "               up, else by the 32-bit build under qemu-i386-static\n"
 #endif
     "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"

@@ -1,9 +1,10 @@
 // The developer's native brindle: libbrindle.so, as the packaged one loads
-// it (native_route.cpp), and the real module. That is 32-bit Windows code,
-// which this program cannot load: a command that asks for it is handed to a
-// build that can. Where the Wine environment (scripts/wine.sh) is ready,
-// that is the Win32 build, which loads the module with Windows' own loader
-// and KERNEL32 under Wine; otherwise the 32-bit Linux build under the
+// it (native_route.cpp), and the real modules. Those are Windows code, which
+// this program cannot load: a command that asks for one is handed to a
+// build that can. The 64-bit module goes to the Win64 build, which loads it
+// with Windows' own loader and KERNEL32 under 64-bit Wine (scripts/wine.sh).
+// The 32-bit module goes to the Win32 build under Wine where the Wine
+// environment is ready; otherwise to the 32-bit Linux build under the
 // emulator, with our PE loader and the stand-in.
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "pe_image.h"
 #include "plugin_route.h"
 
 extern char** environ;
@@ -23,6 +25,7 @@ constexpr char kShell[] = "bash";
 // Where the module's trees are, inside this build (cli/CMakeLists.txt).
 constexpr char kWineScript[] = BRINDLE_WINE_SCRIPT;
 constexpr char kWin32Host[] = BRINDLE_WIN32_HOST;
+constexpr char kWin64Host[] = BRINDLE_WIN64_HOST;
 constexpr char kEmulator[] = "qemu-i386-static";
 constexpr char kModuleHost[] = BRINDLE_MODULE_HOST;
 constexpr char kQuiet[] = "/dev/null";
@@ -53,8 +56,19 @@ bool Succeeds(const std::vector<std::string>& command) {
          WEXITSTATUS(status) == 0;
 }
 
-bool WineReady() {
-  return access(kWin32Host, R_OK) == 0 && Succeeds({kShell, kWineScript, "check"});
+bool WineReady(const char* host) {
+  return access(host, R_OK) == 0 && Succeeds({kShell, kWineScript, "check"});
+}
+
+// Whether the module is made for 64-bit x86. Anything else, a file that is
+// no module at all included, goes to the 32-bit module's builds, whose
+// loaders say what is wrong with it.
+bool Is64BitModule(const std::string& path) {
+  try {
+    return PeImage(path).Headers().Machine == kPeMachineAmd64;
+  } catch (const PeError&) {
+    return false;
+  }
 }
 
 bool IsFolder(const std::string& path) {
@@ -80,13 +94,20 @@ void ShowFoldersToWine(const Invocation& invocation) {
 // Returns only when the other build cannot be started.
 void RunInModuleHost(const Invocation& invocation, const std::vector<std::string>& arguments,
                      std::string& problem) {
-  const bool underWine = WineReady();
+  const bool wide = Is64BitModule(invocation.Module);
+  const char* const windowsHost = wide ? kWin64Host : kWin32Host;
+  const bool underWine = WineReady(windowsHost);
+  if (wide && !underWine) {
+    problem = std::string("the 64-bit module runs only under Wine, in ") + kWin64Host +
+              " (scripts/wine_setup.sh sets Wine up; cmake --build --preset native builds it)";
+    return;
+  }
   if (underWine) ShowFoldersToWine(invocation);
-  std::vector<std::string> command = {kShell, kWineScript, "run", kWin32Host};
+  std::vector<std::string> command = {kShell, kWineScript, "run", windowsHost};
   if (!underWine) command = {kEmulator, kModuleHost};
   command.insert(command.end(), arguments.begin(), arguments.end());
   execvp(command[0].c_str(), Argv(command).data());
-  problem = std::string("cannot run ") + (underWine ? kWin32Host : kModuleHost) +
+  problem = std::string("cannot run ") + (underWine ? windowsHost : kModuleHost) +
             " (build it with cmake --build --preset native)";
 }
 

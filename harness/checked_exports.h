@@ -1,9 +1,9 @@
-// The plug-in's ten exports bound into a PluginApi so that every call goes
-// through CallStdcall: the export's address and name, and a function of the
-// table's own type that calls the export and checks that it removed exactly
-// its own arguments and kept ebx, esi and edi. A Windows host would go on
-// with a corrupted stack, so an unbalanced call ends the program. Shared by
-// every loader of the real module.
+// The module's exports bound into a PluginApi so that every call goes
+// through CallExport: the export's address and name, and a function of the
+// table's own type that calls the export and, on 32-bit x86, checks that it
+// removed exactly its own arguments and kept ebx, esi and edi. A Windows
+// host would go on with a corrupted stack, so an unbalanced call ends the
+// program. Shared by every loader of the real modules.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +25,7 @@ struct CheckedExport<Slot, Result(WINAPI*)(Arguments...)> {
   static inline const char* Name = nullptr;
 
   static Result WINAPI Call(Arguments... arguments) {
-    const uint32_t words[] = {0, Word(arguments)...};
-    const StdcallOutcome outcome = CallStdcall(Address, words + 1, sizeof...(Arguments));
+    const StdcallOutcome outcome = CallExport<Result>(Address, arguments...);
     if (!Balanced(outcome)) {
       std::fprintf(stderr, "%s took %u arguments and moved the stack by %d bytes%s\n", Name,
                    static_cast<unsigned>(sizeof...(Arguments)),
@@ -35,15 +34,6 @@ struct CheckedExport<Slot, Result(WINAPI*)(Arguments...)> {
       std::abort();
     }
     if constexpr (!std::is_void_v<Result>) return static_cast<Result>(outcome.Result);
-  }
-
-  template <typename Argument>
-  static uint32_t Word(Argument argument) {
-    if constexpr (std::is_pointer_v<Argument>) {
-      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
-    } else {
-      return static_cast<uint32_t>(argument);
-    }
   }
 };
 
@@ -59,14 +49,16 @@ bool Bind(const Lookup& lookup, const char* name, Function& entry, std::string& 
 
 }  // namespace checked_exports
 
-// Binds the ten exports of api, each to the name export_list.h gives it;
-// lookup(name) gives an export's address, or null when the module has none
-// of that name. False, with the missing name in problem, when one is missing.
+// Binds the exports of api that the module of this host's width has, each to
+// the name export_list.h gives it; lookup(name) gives an export's address,
+// or null when the module has none of that name. False, with the missing
+// name in problem, when one is missing. The other fields stay null.
 template <typename Lookup>
 bool BindCheckedExports(const Lookup& lookup, PluginApi& api, std::string& problem) {
   using checked_exports::Bind;
-#define BRINDLE_BIND_CHECKED(Field, Symbol, Name, Ordinal, ArgumentBytes) \
-  Bind<Ordinal>(lookup, Name, api.Field, problem)&&
+#define BRINDLE_BIND_CHECKED(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
+  ((kHostModule == ModuleWidth::Bits64 ? Ordinal64 : Ordinal32) == 0 ||                \
+   Bind<Ordinal64>(lookup, Name, api.Field, problem))&&
   return BRINDLE_EXPORTS(BRINDLE_BIND_CHECKED) true;
 #undef BRINDLE_BIND_CHECKED
 }

@@ -13,25 +13,39 @@ constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kDirectoryEntrySize = 8;
 
-// Fields of the COFF file header and the PE32 optional header, by offset.
+// Fields of the COFF file header and the optional header, by offset; where
+// PE32+ has 64-bit fields, the later ones lie further on.
 constexpr size_t kSectionCountField = 2;
 constexpr size_t kTimeStampField = 4;
 constexpr size_t kOptionalHeaderSizeField = 16;
 constexpr size_t kCharacteristicsField = 18;
 constexpr size_t kEntryPointField = 16;
-constexpr size_t kImageBaseField = 28;
 constexpr size_t kSectionAlignmentField = 32;
 constexpr size_t kImageSizeField = 56;
 constexpr size_t kHeadersSizeField = 60;
 constexpr size_t kDllCharacteristicsField = 70;
-constexpr size_t kDirectoryCountField = 92;
-constexpr size_t kDirectoriesField = 96;
+
+// What differs between PE32 and PE32+: where the image base and the data
+// directories lie, how wide an address in the image is (the base, an
+// import table's entry, a relocated word), and the relocation of such a
+// word.
+struct PeFormat {
+  size_t ImageBaseField;
+  size_t DirectoryCountField;
+  size_t DirectoriesField;
+  size_t AddressBytes;
+  uint16_t AddressRelocation;  // IMAGE_REL_BASED_HIGHLOW or _DIR64
+};
+constexpr PeFormat kPe32 = {28, 92, 96, 4, 3};
+constexpr PeFormat kPe32Plus = {24, 108, 112, 8, 10};
+
+const PeFormat& FormatOf(const PeHeaders& headers) {
+  return headers.Magic == kPe32PlusMagic ? kPe32Plus : kPe32;
+}
 
 constexpr uint16_t kRelocationPadding = 0;
-constexpr uint16_t kRelocationHighLow = 3;
 constexpr size_t kRelocationBlockHeader = 8;
 constexpr size_t kImportDescriptorSize = 20;
-constexpr uint32_t kImportByOrdinal = 0x80000000;
 constexpr size_t kImportHintSize = 2;
 constexpr size_t kExportDirectoryHeader = 40;
 
@@ -63,6 +77,11 @@ class ByteRange {
   uint32_t U32(size_t offset) const {
     const uint8_t* p = At(offset, 4);
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+  uint64_t U64(size_t offset) const { return U32(offset) | uint64_t{U32(offset + 4)} << 32; }
+  // An address of the image's width: 4 bytes in PE32, 8 in PE32+.
+  uint64_t Address(size_t offset, const PeFormat& format) const {
+    return format.AddressBytes == 8 ? U64(offset) : U32(offset);
   }
   std::string String(size_t offset) const {
     const char* start = reinterpret_cast<const char*>(At(offset, 0));
@@ -98,18 +117,23 @@ PeHeaders ReadHeaders(const ByteRange& file, size_t& sectionTable, uint16_t& sec
   headers.Characteristics = file.U16(fileHeader + kCharacteristicsField);
   headers.TimeStamp = file.U32(fileHeader + kTimeStampField);
   headers.Magic = file.U16(optional);
-  if (headers.Machine != kPeMachineI386) throw PeError("not made for 32-bit x86");
+  if (headers.Machine != kPeMachineI386 && headers.Machine != kPeMachineAmd64) {
+    throw PeError("made for neither 32-bit nor 64-bit x86");
+  }
   if ((headers.Characteristics & kPeDllFlag) == 0) throw PeError("not a DLL");
-  if (headers.Magic != kPe32Magic) throw PeError("not a PE32 image");
+  if (headers.Magic != kPe32Magic && headers.Magic != kPe32PlusMagic) {
+    throw PeError("neither a PE32 nor a PE32+ image");
+  }
+  const PeFormat& format = FormatOf(headers);
   headers.DllCharacteristics = file.U16(optional + kDllCharacteristicsField);
   headers.EntryPoint = file.U32(optional + kEntryPointField);
-  headers.ImageBase = file.U32(optional + kImageBaseField);
+  headers.ImageBase = file.Address(optional + format.ImageBaseField, format);
   headers.SectionAlignment = file.U32(optional + kSectionAlignmentField);
   headers.ImageSize = file.U32(optional + kImageSizeField);
   headers.HeadersSize = file.U32(optional + kHeadersSizeField);
-  const uint32_t directoryCount = file.U32(optional + kDirectoryCountField);
+  const uint32_t directoryCount = file.U32(optional + format.DirectoryCountField);
   for (uint32_t i = 0; i < directoryCount; ++i) {
-    const size_t at = optional + kDirectoriesField + i * kDirectoryEntrySize;
+    const size_t at = optional + format.DirectoriesField + i * kDirectoryEntrySize;
     headers.Directories.push_back({file.U32(at), file.U32(at + 4)});
   }
   sectionTable = optional + file.U16(fileHeader + kOptionalHeaderSizeField);
@@ -257,6 +281,7 @@ PeImage::PeImage(const std::string& path) {
 
 std::vector<uint32_t> PeImage::RelocatedWords() const {
   const ByteRange image(Image_.data(), Image_.size(), "the image");
+  const PeFormat& format = FormatOf(Headers_);
   const PeDirectory relocations = DirectoryOf(Headers_, kPeRelocationDirectory);
   std::vector<uint32_t> words;
   const size_t end = size_t{relocations.Address} + relocations.Size;
@@ -268,9 +293,9 @@ std::vector<uint32_t> PeImage::RelocatedWords() const {
       const uint16_t fixup = image.U16(entry);
       const uint16_t type = fixup >> 12;
       if (type == kRelocationPadding) continue;
-      if (type != kRelocationHighLow) throw PeError("unsupported base relocation type");
+      if (type != format.AddressRelocation) throw PeError("unsupported base relocation type");
       const uint32_t word = page + (fixup & 0x0FFFu);
-      image.Require(word, 4);
+      image.Require(word, format.AddressBytes);
       words.push_back(word);
     }
     block += blockSize;
@@ -280,6 +305,9 @@ std::vector<uint32_t> PeImage::RelocatedWords() const {
 
 std::vector<PeImportedFunction> PeImage::Imports() const {
   const ByteRange image(Image_.data(), Image_.size(), "the image");
+  const PeFormat& format = FormatOf(Headers_);
+  const size_t entryBytes = format.AddressBytes;
+  const uint64_t byOrdinal = uint64_t{1} << (8 * entryBytes - 1);
   const PeDirectory imports = DirectoryOf(Headers_, kPeImportDirectory);
   std::vector<PeImportedFunction> functions;
   if (imports.Size == 0) return functions;
@@ -288,11 +316,12 @@ std::vector<PeImportedFunction> PeImage::Imports() const {
     const std::string library = image.String(image.U32(descriptor + 12));
     const uint32_t bound = image.U32(descriptor + 16);
     const uint32_t lookup = image.U32(descriptor) != 0 ? image.U32(descriptor) : bound;
-    for (size_t i = 0; image.U32(lookup + 4 * i) != 0; ++i) {
-      const uint32_t entry = image.U32(lookup + 4 * i);
-      if (entry & kImportByOrdinal) throw PeError("imports by ordinal");
-      const uint32_t slot = static_cast<uint32_t>(bound + 4 * i);
-      image.Require(slot, 4);
+    for (size_t i = 0; image.Address(lookup + entryBytes * i, format) != 0; ++i) {
+      const uint64_t entry = image.Address(lookup + entryBytes * i, format);
+      if (entry & byOrdinal) throw PeError("imports by ordinal");
+      if (entry > UINT32_MAX) throw PeError("an import's name lies outside the image");
+      const uint32_t slot = static_cast<uint32_t>(bound + entryBytes * i);
+      image.Require(slot, entryBytes);
       functions.push_back({library, image.String(entry + kImportHintSize), slot});
     }
   }

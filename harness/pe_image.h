@@ -1,9 +1,10 @@
-// A 32-bit Windows DLL read from its file: its headers, its image laid out
-// as the Windows loader lays it out before relocating and binding it (each
-// section at its address, the rest zero), and the tables read from that
-// image. Our PE loader maps and runs such an image; the real module's
-// layout test reads it. Strict: a table that reaches outside the file or
-// the image is an error, never a read past either.
+// A Windows DLL for 32-bit or 64-bit x86 (PE32 or PE32+) read from its
+// file: its headers, its image laid out as the Windows loader lays it out
+// before relocating and binding it (each section at its address, the rest
+// zero), and the tables read from that image. Our PE loader maps and runs a
+// 32-bit one; the real modules' layout test reads both. Strict: a table
+// that reaches outside the file or the image is an error, never a read past
+// either.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +30,19 @@ struct PeHeaders {
   uint16_t Magic;
   uint16_t DllCharacteristics;
   uint32_t EntryPoint;
-  uint32_t ImageBase;
+  uint64_t ImageBase;
   uint32_t SectionAlignment;
   uint32_t ImageSize;
   uint32_t HeadersSize;
   std::vector<PeDirectory> Directories;  // as many as the file has
 };
 
-// The only kind of file PeImage reads: these in Machine and Magic, and this
-// flag in Characteristics.
+// The kinds of file PeImage reads: these in Machine and Magic, and this flag
+// in Characteristics.
 constexpr uint16_t kPeMachineI386 = 0x014C;
+constexpr uint16_t kPeMachineAmd64 = 0x8664;
 constexpr uint16_t kPe32Magic = 0x010B;
+constexpr uint16_t kPe32PlusMagic = 0x020B;
 constexpr uint16_t kPeDllFlag = 0x2000;
 
 // Indexes into PeHeaders::Directories.
@@ -61,7 +64,7 @@ constexpr uint32_t kPeWritableSection = 0x80000000;
 struct PeImportedFunction {
   std::string Library;
   std::string Function;
-  uint32_t Slot;  // the address of the word the loader binds to the function
+  uint32_t Slot;  // the address of the word (4 or 8 bytes) the loader binds to the function
 };
 
 struct PeExportedFunction {
@@ -105,14 +108,15 @@ struct PeVersionResource {
 
 class PeImage {
  public:
-  // Reads the file at path: a PE32 DLL for i386, or PeError.
+  // Reads the file at path: a PE32 or PE32+ DLL for x86, or PeError.
   explicit PeImage(const std::string& path);
 
   const PeHeaders& Headers() const { return Headers_; }
   const std::vector<uint8_t>& Image() const { return Image_; }
   const std::vector<PeSection>& Sections() const { return Sections_; }
 
-  // The address of every 32-bit word the base relocations adjust.
+  // The address of every word the base relocations adjust: 32-bit words in
+  // a PE32 image, 64-bit ones in a PE32+ one.
   std::vector<uint32_t> RelocatedWords() const;
   // Every function imported, by name, in the order of the import tables.
   std::vector<PeImportedFunction> Imports() const;

@@ -84,14 +84,17 @@ std::unique_ptr<PeModule> PeModule::Load(const std::string& path,
   try {
     const PeImage pe(path);
     const PeHeaders& headers = pe.Headers();
+    if (headers.Machine != kPeMachineI386 || headers.Magic != kPe32Magic) {
+      throw PeError("not made for 32-bit x86");
+    }
     if (headers.SectionAlignment % sysconf(_SC_PAGESIZE) != 0) {
       throw PeError("sections not aligned to pages");
     }
     module->Image_ = MapImage(pe.Image());
     module->ImageSize_ = headers.ImageSize;
-    Relocate(pe, module->Image_, module->Base() - headers.ImageBase);
+    module->PreferredBase_ = static_cast<uint32_t>(headers.ImageBase);
+    Relocate(pe, module->Image_, module->Base() - module->PreferredBase_);
     BindImports(pe, module->Image_, imports);
-    module->PreferredBase_ = headers.ImageBase;
     module->EntryPoint_ = headers.EntryPoint;
     module->Exports_ = pe.Exports().Named;
     module->Sections_ = pe.Sections();

@@ -6,6 +6,6 @@
 
 #include "pe_loader.h"
 
-// The KERNEL32 functions this host supplies, those the module imports
+// The KERNEL32 functions this host supplies, those brindle.spi imports
 // (platform.h's list): the stand-in platform's.
 std::vector<PeImport> StandInKernel();

@@ -3,6 +3,7 @@
 // by handles, file handles below 0x10000, the failure values of the real
 // functions. It also counts live resources and injects faults for tests.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "platform_testing.h"
 
@@ -38,8 +40,6 @@ bool InjectedFailure(const char* name) {
 // ---- global memory ----
 
 constexpr uint32_t kBlockMagic = 0x4B4C4247;  // "GBLK"
-// A 32-bit process cannot hold a larger block; refusing it keeps both builds alike.
-constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;
 
 // What a block placed without GMEM_ZEROINIT holds, repeated from its first
 // byte, as a debugging heap fills fresh memory: then no byte that the
@@ -201,14 +201,33 @@ PLATFORM_API SIZE_T WINAPI GlobalSize(HGLOBAL handle) {
   return block != nullptr ? block->Size : 0;
 }
 
-PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID /*security*/,
-                                       DWORD creation, DWORD /*attributes*/,
-                                       HANDLE /*templateFile*/) {
-  if (InjectedFailure("CreateFileA")) return INVALID_HANDLE_VALUE;
-  if (name == nullptr || std::strlen(name) > kLongestName || access != GENERIC_READ ||
-      creation != OPEN_EXISTING) {
-    return INVALID_HANDLE_VALUE;
-  }
+namespace {
+
+// A wide name in UTF-8, as this system names files; false for one with
+// more characters than the file functions take, or with half a surrogate
+// pair, which UTF-8 cannot hold.
+bool Utf8Name(LPCWSTR name, std::string& utf8) {
+  size_t units = 0;
+  while (name[units] != 0) ++units;
+  if (units > kLongestName) return false;
+  constexpr size_t kMostBytesPerUnit = 3;  // a pair of units takes 4
+  utf8.resize(units * kMostBytesPerUnit);
+  const iconv_t convert =
+      iconv_open("UTF-8", __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? "UTF-16LE" : "UTF-16BE");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(name));
+  size_t inBytes = units * sizeof(WCHAR);
+  char* out = utf8.data();
+  size_t outBytes = utf8.size();
+  const bool converted = iconv(convert, &in, &inBytes, &out, &outBytes) != static_cast<size_t>(-1);
+  iconv_close(convert);
+  utf8.resize(utf8.size() - outBytes);
+  return converted;
+}
+
+// What CreateFileA and CreateFileW share once the name is this system's.
+HANDLE OpenForReading(const char* name, DWORD access, DWORD share, DWORD creation) {
+  if (access != GENERIC_READ || creation != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
   const int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat info;
@@ -225,6 +244,25 @@ PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, L
   fileTable[slot] = {fd + 1, info.st_dev, info.st_ino, share};
   ++liveFiles;
   return HandleOfSlot(slot);
+}
+
+}  // namespace
+
+PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID /*security*/,
+                                       DWORD creation, DWORD /*attributes*/,
+                                       HANDLE /*templateFile*/) {
+  if (InjectedFailure("CreateFileA")) return INVALID_HANDLE_VALUE;
+  if (name == nullptr || std::strlen(name) > kLongestName) return INVALID_HANDLE_VALUE;
+  return OpenForReading(name, access, share, creation);
+}
+
+PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPVOID /*security*/,
+                                       DWORD creation, DWORD /*attributes*/,
+                                       HANDLE /*templateFile*/) {
+  if (InjectedFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
+  std::string utf8;
+  if (name == nullptr || !Utf8Name(name, utf8)) return INVALID_HANDLE_VALUE;
+  return OpenForReading(utf8.c_str(), access, share, creation);
 }
 
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {

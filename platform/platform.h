@@ -7,33 +7,38 @@
 #include <cstdint>
 
 // The KERNEL32 functions of the plug-in's world, listed once: those the
-// plug-in calls, which the real module imports, and those a host calls to
+// plug-in calls, which the real modules import, and those a host calls to
 // hand it a file and to take over the blocks it hands back. The stand-in's
 // declarations below, the hosts' tables and loaders (plugin/plugin_api.h)
-// and the module's import check (tests/module/pe_layout_test.cpp) are made
+// and the modules' import check (tests/module/pe_layout_test.cpp) are made
 // from this list.
 //
-// X(Function, Module, Host, Result, Parameters): Module is yes where the real
-// module imports the function, Host where a host calls it. A use keeps the
-// rows of a column with BRINDLE_IF_##Column(...), which BRINDLE_IF_yes and
-// BRINDLE_IF_no below expand to their arguments or to nothing.
-#define BRINDLE_KERNEL32(X)                                                                     \
-  X(GlobalAlloc, yes, no, HGLOBAL, (UINT flags, SIZE_T bytes))                                  \
-  X(GlobalLock, yes, yes, LPVOID, (HGLOBAL block))                                              \
-  X(GlobalUnlock, yes, yes, BOOL, (HGLOBAL block))                                              \
-  X(GlobalFree, yes, yes, HGLOBAL, (HGLOBAL block))                                             \
-  X(GlobalSize, no, yes, SIZE_T, (HGLOBAL block))                                               \
-  X(CreateFileA, yes, yes, HANDLE,                                                              \
-    (LPCSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes, \
-     HANDLE templateFile))                                                                      \
-  X(GetFileSize, yes, no, DWORD, (HANDLE file, LPDWORD sizeHigh))                               \
-  X(SetFilePointer, yes, no, DWORD,                                                             \
-    (HANDLE file, LONG distance, PLONG distanceHigh, DWORD method))                             \
-  X(ReadFile, yes, no, BOOL,                                                                    \
-    (HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped))                \
-  X(CloseHandle, yes, yes, BOOL, (HANDLE object))                                               \
-  X(lstrcpyA, yes, no, LPSTR, (LPSTR destination, LPCSTR source))                               \
-  X(lstrlenA, yes, no, int, (LPCSTR text))
+// X(Function, Module32, Module64, Host, Result, Parameters): Module32 is yes
+// where brindle.spi imports the function, Module64 where brindle.sph does
+// (its wide-name forms open files with CreateFileW), Host where a host calls
+// it. A use keeps the rows of a column with BRINDLE_IF_##Column(...), which
+// BRINDLE_IF_yes and BRINDLE_IF_no below expand to their arguments or to
+// nothing.
+#define BRINDLE_KERNEL32(X)                                                                      \
+  X(GlobalAlloc, yes, yes, no, HGLOBAL, (UINT flags, SIZE_T bytes))                              \
+  X(GlobalLock, yes, yes, yes, LPVOID, (HGLOBAL block))                                          \
+  X(GlobalUnlock, yes, yes, yes, BOOL, (HGLOBAL block))                                          \
+  X(GlobalFree, yes, yes, yes, HGLOBAL, (HGLOBAL block))                                         \
+  X(GlobalSize, no, no, yes, SIZE_T, (HGLOBAL block))                                            \
+  X(CreateFileA, yes, yes, yes, HANDLE,                                                          \
+    (LPCSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes,  \
+     HANDLE templateFile))                                                                       \
+  X(CreateFileW, no, yes, no, HANDLE,                                                            \
+    (LPCWSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes, \
+     HANDLE templateFile))                                                                       \
+  X(GetFileSize, yes, yes, no, DWORD, (HANDLE file, LPDWORD sizeHigh))                           \
+  X(SetFilePointer, yes, yes, no, DWORD,                                                         \
+    (HANDLE file, LONG distance, PLONG distanceHigh, DWORD method))                              \
+  X(ReadFile, yes, yes, no, BOOL,                                                                \
+    (HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped))                 \
+  X(CloseHandle, yes, yes, yes, BOOL, (HANDLE object))                                           \
+  X(lstrcpyA, yes, yes, no, LPSTR, (LPSTR destination, LPCSTR source))                           \
+  X(lstrlenA, yes, yes, no, int, (LPCSTR text))
 
 #define BRINDLE_IF_yes(...) __VA_ARGS__
 #define BRINDLE_IF_no(...)
@@ -67,6 +72,9 @@ typedef void* HINSTANCE;
 typedef void* LPVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef char16_t WCHAR;  // UTF-16, as on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 
@@ -93,9 +101,14 @@ typedef LONG* PLONG;
 #define DLL_THREAD_ATTACH 2u
 #define DLL_THREAD_DETACH 3u
 
-#define BRINDLE_DECLARE_STAND_IN(Function, Module, Host, Result, Parameters) \
+#define BRINDLE_DECLARE_STAND_IN(Function, Module32, Module64, Host, Result, Parameters) \
   PLATFORM_API Result WINAPI Function Parameters;
 BRINDLE_KERNEL32(BRINDLE_DECLARE_STAND_IN)
 #undef BRINDLE_DECLARE_STAND_IN
 
 #endif  // _WIN32
+
+// The largest block a 32-bit Windows process can place. The 64-bit module
+// refuses larger ones itself, and the stand-in refuses them, so that every
+// build gives the same results.
+constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;

@@ -18,8 +18,8 @@ PLATFORM_API PlatformResources PlatformLiveResources(void);
 // below 0x10000.
 constexpr int kPlatformFileSlots = 4096;
 
-// The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, GetFileSize,
-// SetFilePointer, ReadFile.
+// The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, CreateFileW,
+// GetFileSize, SetFilePointer, ReadFile.
 // Each one made is counted. PlatformFailCall(n) makes the nth such call from
 // now fail as the real function fails (n counts from 1; 0 fails none).
 // Not for use while other threads call the platform.

@@ -1,5 +1,7 @@
 // The plug-in's interface as a host sees it: the exported functions, the
-// picture-information record and the result codes.
+// picture-information record and the result codes. Byte counts, offsets and
+// the host's values are pointer-sized (LONG_PTR): 32 bits wide for a 32-bit
+// host, 64 bits for a 64-bit one.
 #pragma once
 
 #include "platform.h"
@@ -69,9 +71,9 @@ constexpr UINT_PTR kLargestProbeHandle = 0xFFFF;
 
 BRINDLE_API int32_t WINAPI GetPluginInfo(int32_t infoNumber, LPSTR buffer, int32_t bufferLength);
 BRINDLE_API int32_t WINAPI IsSupported(LPCSTR fileName, UINT_PTR head);
-BRINDLE_API int32_t WINAPI GetPictureInfo(LPCSTR source, LONG offsetOrSize, UINT flags,
+BRINDLE_API int32_t WINAPI GetPictureInfo(LPCSTR source, LONG_PTR offsetOrSize, UINT flags,
                                           PictureInfoRecord* info);
-BRINDLE_API int32_t WINAPI GetPicture(LPCSTR source, LONG offsetOrSize, UINT flags,
+BRINDLE_API int32_t WINAPI GetPicture(LPCSTR source, LONG_PTR offsetOrSize, UINT flags,
                                       HGLOBAL* infoHandle, HGLOBAL* bitsHandle, LONG_PTR unused6,
                                       LONG_PTR unused7);
 
@@ -81,6 +83,22 @@ BRINDLE_API int32_t WINAPI GetPreview(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LO
 BRINDLE_API int32_t WINAPI GetArchiveInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
 BRINDLE_API int32_t WINAPI GetFileInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
 BRINDLE_API int32_t WINAPI GetFile(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
+
+// The wide-name forms, which only the 64-bit interface has: the same
+// functions with a file name in UTF-16, so that a name in any script opens.
+// GetPluginInfoW counts and copies wide characters.
+BRINDLE_API int32_t WINAPI GetPluginInfoW(int32_t infoNumber, LPWSTR buffer, int32_t bufferLength);
+BRINDLE_API int32_t WINAPI IsSupportedW(LPCWSTR fileName, UINT_PTR head);
+BRINDLE_API int32_t WINAPI GetPictureInfoW(LPCWSTR source, LONG_PTR offsetOrSize, UINT flags,
+                                           PictureInfoRecord* info);
+BRINDLE_API int32_t WINAPI GetPictureW(LPCWSTR source, LONG_PTR offsetOrSize, UINT flags,
+                                       HGLOBAL* infoHandle, HGLOBAL* bitsHandle, LONG_PTR unused6,
+                                       LONG_PTR unused7);
+BRINDLE_API int32_t WINAPI GetPreviewW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR,
+                                       LONG_PTR);
+BRINDLE_API int32_t WINAPI GetArchiveInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
+BRINDLE_API int32_t WINAPI GetFileInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
+BRINDLE_API int32_t WINAPI GetFileW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
 
 // The two counter entries, exported as "@Spi_main@C4_4" and "@Spi_main@C4_5"
 // from the Windows module; ELF reads "@" as a version mark, so the native

@@ -6,20 +6,24 @@
 #include "platform.h"
 
 // Memory input: the host's byte count, a negative one counting as none.
-size_t MemoryInputSize(LONG count);
+size_t MemoryInputSize(LONG_PTR count);
 
 class InputFile {
  public:
   explicit InputFile(LPCSTR name);
+  // Only the 64-bit interface passes wide names: defined in wide_names.cpp.
+  explicit InputFile(LPCWSTR name);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return Handle_ != INVALID_HANDLE_VALUE; }
+  // The file's size, or INVALID_FILE_SIZE, which no block holds, when
+  // GetFileSize cannot tell it or, in a 64-bit build, it is 4 GiB or more.
   DWORD Size() const;
   // Moves to offset bytes from the start unless it is 0; where the position
   // cannot be set the file stays at its start.
-  void SeekFromStart(LONG offset) const;
+  void SeekFromStart(LONG_PTR offset) const;
   bool Read(BYTE* into, DWORD count, DWORD* read) const;
 
  private:

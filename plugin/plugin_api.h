@@ -1,4 +1,4 @@
-// The plug-in as a host sees it: its ten exports and the platform functions
+// The plug-in as a host sees it: its exports and the platform functions
 // a host needs to pass a file handle and to take over the bitmap's blocks.
 // Every way of loading the plug-in fills this one table, so the programs
 // that drive it never learn which loader did.
@@ -12,21 +12,23 @@
 struct PluginApi {
   // One field per export, named as export_list.h says: GetPluginInfo and the
   // other functions of the interface by their names, CounterDown for
-  // "@Spi_main@C4_4" and CounterUp for "@Spi_main@C4_5".
-#define BRINDLE_EXPORT_FIELD(Field, Symbol, Name, Ordinal, ArgumentBytes) decltype(&::Symbol) Field;
+  // "@Spi_main@C4_4" and CounterUp for "@Spi_main@C4_5". A 32-bit host's
+  // wide-name fields stay null: the 32-bit module has no such exports.
+#define BRINDLE_EXPORT_FIELD(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
+  decltype(&::Symbol) Field;
   BRINDLE_EXPORTS(BRINDLE_EXPORT_FIELD)
 #undef BRINDLE_EXPORT_FIELD
 
   // One field per KERNEL32 function a host calls (platform.h's list), named
   // as the function.
-#define BRINDLE_HOST_FIELD(Function, Module, Host, Result, Parameters) \
+#define BRINDLE_HOST_FIELD(Function, Module32, Module64, Host, Result, Parameters) \
   BRINDLE_IF_##Host(decltype(&::Function) Function;)
   BRINDLE_KERNEL32(BRINDLE_HOST_FIELD)
 #undef BRINDLE_HOST_FIELD
 };
 
 // The module file the loaders of modules take: libbrindle.so for the native
-// library, brindle.spi for the real module.
+// library, brindle.spi or brindle.sph for the real module of the host's width.
 extern const char kPluginFile[];
 
 // Fills api from the plug-in module at path; the module stays loaded for the
@@ -39,7 +41,7 @@ bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
 // Fills the platform functions of api with this program's own: the
 // stand-in's natively and in the 32-bit Linux host, KERNEL32's under Windows.
 inline void BindHostPlatform(PluginApi& api) {
-#define BRINDLE_BIND_HOST(Function, Module, Host, Result, Parameters) \
+#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Result, Parameters) \
   BRINDLE_IF_##Host(api.Function = &::Function;)
   BRINDLE_KERNEL32(BRINDLE_BIND_HOST)
 #undef BRINDLE_BIND_HOST

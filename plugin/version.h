@@ -19,5 +19,13 @@
 
 #define BRINDLE_TITLE_TEXT "Brindle Ver. " BRINDLE_VERSION_TEXT
 
-// The real module's file name, as the version resource and its loaders know it.
-#define BRINDLE_MODULE_FILE "brindle.spi"
+// The real modules' file names, as their version resources and their loaders
+// know them: the module for 32-bit hosts and the one for 64-bit hosts. A
+// Windows build makes the one of its width.
+#define BRINDLE_MODULE_FILE_32 "brindle.spi"
+#define BRINDLE_MODULE_FILE_64 "brindle.sph"
+#ifdef _WIN64
+#define BRINDLE_MODULE_FILE BRINDLE_MODULE_FILE_64
+#else
+#define BRINDLE_MODULE_FILE BRINDLE_MODULE_FILE_32
+#endif

@@ -17,11 +17,11 @@ Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
-in code the module's checks run (decoder/, plugin/, platform/ and harness/)
-goes to those checks too (labels win32 and host32: the real module under
-Wine and under the 32-bit host), in a full native build made the first time
-one is needed. --list prints the faults without running anything. Not run
-by CI; see docs/contributing.md.
+in code the modules' checks run (decoder/, plugin/, platform/ and harness/)
+goes to those checks too (labels win32, win64 and host32: the real modules
+under Wine and the 32-bit one under the 32-bit host), in a full native build
+made the first time one is needed. --list prints the faults without running
+anything. Not run by CI; see docs/contributing.md.
 """
 
 import argparse
@@ -38,9 +38,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE_SUFFIXES = (".cpp", ".h")
 UNSWEPT_FOLDERS = ("tests/", "bench/")
-# The code that the module's checks run: the plug-in's own and the 32-bit host's.
+# The code that the modules' checks run: the plug-in's own and the 32-bit host's.
 MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/")
-MODULE_LABELS = "win32|host32"
+MODULE_LABELS = "win32|win64|host32"
 TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
 SLOW_TEST_SECONDS = 1.0
 QUICK_PRESET = "quick"  # the native tree alone and its tests
@@ -469,12 +469,13 @@ class Scratch:
         return Planted(self.path / mutant.path, mutant.lines)
 
     def remove(self):
-        # A run stopped during the module's checks can leave their Wine
-        # session (tests/wine/CMakeLists.txt) holding on; it ends here.
-        session = self.path / "build/win32/wine-session"
-        if session.is_dir():
-            environment = dict(os.environ, BRINDLE_WINE_SESSION=str(session))
-            subprocess.run(["bash", "scripts/wine.sh", "stop"], cwd=self.path, env=environment)
+        # A run stopped during the modules' checks can leave their Wine
+        # sessions (tests/wine/CMakeLists.txt) holding on; they end here.
+        for tree in ("win32", "win64"):
+            session = self.path / "build" / tree / "wine-session"
+            if session.is_dir():
+                environment = dict(os.environ, BRINDLE_WINE_SESSION=str(session))
+                subprocess.run(["bash", "scripts/wine.sh", "stop"], cwd=self.path, env=environment)
         shutil.rmtree(self.path, ignore_errors=True)
 
 

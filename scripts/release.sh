@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the real module and packs what a Windows user downloads:
-#   dist/brindle-VERSION-win32.zip  brindle.spi, INSTALL.txt, FORMAT.txt, SHA256SUMS
-#   dist/SHA256SUMS                 the zip's own hash
-# The same sources give the same bytes wherever they lie: the module has no
+# Builds the real modules and packs what a Windows user downloads:
+#   dist/brindle-VERSION-windows.zip  brindle.spi (for 32-bit viewers), brindle.sph
+#                                     (for 64-bit ones), INSTALL.txt, FORMAT.txt,
+#                                     SHA256SUMS
+#   dist/SHA256SUMS                   the zip's own hash
+# The same sources give the same bytes wherever they lie: the modules have no
 # time stamp, and the zip has fixed times and permissions, sorted entries and
 # no extra fields. Times come from SOURCE_DATE_EPOCH, or else the last commit.
 #   usage: release.sh [--no-setup]
@@ -23,14 +25,17 @@ version_number() { sed -n "s/^#define BRINDLE_VERSION_$1 \([0-9]*\).*/\1/p" plug
 version=$(printf '%d.%02d' "$(version_number MAJOR)" "$(version_number MINOR)")
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
-# The same configuration scripts/test.sh tests, so the shipped bytes are the
-# tested ones; the layout check, a native program, guards the file before it
-# is packed.
-cmake --preset release >/dev/null
-cmake --build --preset release
+# The same configurations scripts/test.sh tests, so the shipped bytes are the
+# tested ones; the layout check, a native program, guards each file before
+# it is packed.
+modules=(build-release/brindle.spi build-release-win64/brindle.sph)
+for preset in release release-win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
 cmake --preset native >/dev/null
 cmake --build --preset native --target pe_layout_test
-build/pe_layout_test --gtest_brief=1 build-release/brindle.spi
+for module in "${modules[@]}"; do build/pe_layout_test --gtest_brief=1 "$module"; done
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -51,12 +56,12 @@ format_text() {
   echo "read it, and the viewer may try its other plug-ins."
 }
 
-cp build-release/brindle.spi "$stage/brindle.spi"
+cp "${modules[@]}" "$stage/"
 sed "s/@VERSION@/$version/g" scripts/release/install.txt | windows_text >"$stage/INSTALL.txt"
 format_text | windows_text >"$stage/FORMAT.txt"
-(cd "$stage" && sha256sum brindle.spi FORMAT.txt INSTALL.txt >SHA256SUMS)
+(cd "$stage" && sha256sum brindle.spi brindle.sph FORMAT.txt INSTALL.txt >SHA256SUMS)
 
-zip=brindle-$version-win32.zip
+zip=brindle-$version-windows.zip
 (
   cd "$stage"
   chmod 644 ./*

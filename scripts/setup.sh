@@ -11,8 +11,9 @@ packages=(
   build-essential cmake ninja-build clang clang-format libclang-rt-14-dev
   libgtest-dev googletest
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 g++-multilib qemu-user-static
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
-  zip
+  zip unzip
   # The writers of the writers matrix (tests/cli/writers_matrix.sh).
   imagemagick graphicsmagick libvips-tools python3-pil python3-opencv ffmpeg
   libjpeg-turbo-progs ghostscript poppler-utils webp libopenjp2-tools libjxl-tools

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Runs 32-bit Windows programs (the real module's hosts and tests) on this
-# Linux machine under Wine, in the environment scripts/wine_setup.sh builds.
+# Runs Windows programs (the real modules' hosts and tests) on this Linux
+# machine under Wine, in the environment scripts/wine_setup.sh builds: 32-bit
+# ones under 32-bit Wine through qemu-i386, 64-bit ones under 64-bit Wine,
+# natively. The program's PE header says which.
 #
 #   scripts/wine.sh run PROG.exe ARGS   run PROG.exe; its exit status is ours
 #   scripts/wine.sh check               exit 0 when `run` can work, else say
 #                                       in one line why not
-#   scripts/wine.sh start | stop        start or end the session that
+#   scripts/wine.sh start [32|64]       start the session of that width (32
+#                                       when not given) that
 #                                       BRINDLE_WINE_SESSION names
+#   scripts/wine.sh stop                end that folder's sessions
 #
 # Starting Wine takes 6-12 s under qemu (its services boot), a program on a
-# running Wine about a second. So programs run in a session: user, mount and
-# PID namespaces whose first process holds a booted Wine. A run joins the
-# session that BRINDLE_WINE_SESSION names (a folder of its own: ctest gives
-# the Wine tests of build/win32 one, started and ended by the fixture tests
-# wine_session_start and wine_session_end), and starts it when it is not
-# running; without one a run has a session of its own for its time. A
-# session left behind by an interrupted test run ends itself after ten idle
-# minutes.
+# running Wine about a second; natively about a second and a tenth. So
+# programs run in a session: user, mount and PID namespaces whose first
+# process holds a booted Wine of one width. A run joins the session of its
+# width in the folder that BRINDLE_WINE_SESSION names (a folder of its own:
+# ctest gives the Wine tests of build/win32 and build/win64 one each, started
+# and ended by the fixture tests wine_session_start and wine_session_end), and
+# starts it when it is not running; without one a run has a session of its
+# own for its time. A session left behind by an interrupted test run ends
+# itself after ten idle minutes.
 #
 # Usable as CMAKE_CROSSCOMPILING_EMULATOR ("/path/to/scripts/wine.sh;run"),
 # and from several processes at once (ctest -j). Exit status of `run`: the
@@ -25,7 +30,8 @@
 # signal (then so is the program, with what it started).
 #
 # Environment:
-#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine)
+#   BRINDLE_WINE_ROOT     the cache (default /var/cache/brindle/wine-GENERATION,
+#                         scripts/wine_cache.sh)
 #   BRINDLE_WINE_SESSION  the session's folder; none: a session for one run
 #   BRINDLE_WINE_BIND     more host folders, colon-separated, to show inside
 #   BRINDLE_WINE_HEAP_CHECK  program file names (e.g. "a.exe b.exe"): a
@@ -57,7 +63,9 @@ readonly SCRIPTS
 # shellcheck source=scripts/wine_cache.sh
 source "$SCRIPTS/wine_cache.sh"
 
-readonly PREFIX=/var/lib/brindle/wineprefix # inside the chroot; the first session makes it
+# Inside the chroot, one for each width; the first session of a width makes it.
+readonly PREFIX_32=/var/lib/brindle/wineprefix
+readonly PREFIX_64=/var/lib/brindle/wineprefix64
 readonly IDLE_SECONDS=600
 readonly IMAGE_OPTIONS='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options'
 readonly FLG_HEAP_VALIDATE_ALL=0x80
@@ -66,12 +74,24 @@ readonly ENVIRONMENT_FAILED=125
 readonly ENDED_BY_SIGNAL=143
 # 32-bit x86 ELF programs go to the chroot's qemu-i386.
 readonly BINFMT_ENTRY=':brindle-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'$WINE_CHROOT$QEMU_BIN':F'
-# Wine's environment, on top of the caller's: no .NET or HTML engine offers,
-# no desktop menu entries.
-WINE_ENV=("WINEPREFIX=$PREFIX" WINEARCH=win32 "WINESERVER=$WINESERVER_BIN"
-  "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/run/user/0
-  "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}")
-readonly WINE_ENV
+
+# The Wine of a width, set by use_width: its loader, its prefix and its
+# environment on top of the caller's (no .NET or HTML engine offers, no
+# desktop menu entries).
+WIDTH="" WINE="" PREFIX=""
+WINE_ENV=()
+
+use_width() { # 32 or 64
+  WIDTH=$1
+  if ((WIDTH == 64)); then
+    WINE=$WINE64_BIN PREFIX=$PREFIX_64
+  else
+    WINE=$WINE_BIN PREFIX=$PREFIX_32
+  fi
+  WINE_ENV=("WINEPREFIX=$PREFIX" "WINEARCH=win$WIDTH" "WINESERVER=$WINESERVER_BIN"
+    "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/run/user/0
+    "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}")
+}
 
 note() { echo "wine.sh: $*" >&2; }
 
@@ -81,7 +101,7 @@ die() { # one-line reason, exit 1
 }
 
 usage() {
-  echo "usage: scripts/wine.sh run PROGRAM.exe [ARGS...] | check | start | stop" >&2
+  echo "usage: scripts/wine.sh run PROGRAM.exe [ARGS...] | check | start [32|64] | stop" >&2
   exit 2
 }
 
@@ -97,7 +117,7 @@ not_ready_reason() {
   elif [[ ! -f $WINE_STAMP || $(<"$WINE_STAMP") != "$WINE_CACHE_VERSION" ]]; then
     echo "no working Wine in $WINE_ROOT: run scripts/wine_setup.sh"
   else
-    for f in "$QEMU_BIN" "$WINE_BIN" "$WINE_PRELOADER" "$WINESERVER_BIN"; do
+    for f in "$QEMU_BIN" "$WINE_BIN" "$WINE_PRELOADER" "$WINE64_BIN" "$WINESERVER_BIN"; do
       [[ -e $WINE_CHROOT$f ]] || {
         echo "$WINE_CHROOT$f is missing: run scripts/wine_setup.sh"
         return
@@ -113,6 +133,21 @@ need_ready() { # exit status when not
     note "$reason"
     exit "$1"
   }
+}
+
+# The width of a Windows program, from the machine its PE header names:
+# 32 for i386, 64 for x86-64; nothing for any other file.
+program_width() { # program
+  local pe machine
+  [[ $(head -c 2 "$1") == MZ ]] || return 1
+  pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  [[ -n $pe && $(od -An -c -j"$pe" -N4 "$1" | tr -d ' ') == 'PE\0\0' ]] || return 1
+  machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')
+  case $machine in
+    014c) echo 32 ;;
+    8664) echo 64 ;;
+    *) return 1 ;;
+  esac
 }
 
 # ---------------------------------------------------------------- inside the session
@@ -221,7 +256,7 @@ session_start() { # session folder
     close_fds
     exec setsid unshare --map-root-user --mount --pid --fork --kill-child \
       bash -c "$(function_command hold_session)" "$HOLDER_NAME" "$dir/binfmt" "$BINFMT_ENTRY" \
-      "$WINE_CHROOT" "$PREFIX" "$WINESERVER_BIN" "$WINE_BIN" "$IDLE_SECONDS" \
+      "$WINE_CHROOT" "$PREFIX" "$WINESERVER_BIN" "$WINE" "$IDLE_SECONDS" \
       chroot "$WINE_CHROOT" /usr/bin/env "${WINE_ENV[@]}" 3>"$dir/ready"
   ) </dev/null >"$dir/session.log" 2>&1 &
   unshare_pid=$!
@@ -235,7 +270,7 @@ session_start() { # session folder
   echo "$holder" >"$dir/holder"
   local program
   for program in ${BRINDLE_WINE_HEAP_CHECK:-}; do
-    (exec_in_session "$holder" / "$WINE_BIN" reg add "$IMAGE_OPTIONS\\$program" /v GlobalFlag \
+    (exec_in_session "$holder" / "$WINE" reg add "$IMAGE_OPTIONS\\$program" /v GlobalFlag \
       /t REG_DWORD /d "$FLG_HEAP_VALIDATE_ALL" /f >/dev/null) || {
       note "the Wine session could not set the heap checks of $program"
       session_stop "$dir"
@@ -254,11 +289,17 @@ session_stop() { # session folder; the caller holds its lock
   rm -f "$1/holder"
 }
 
-# The session's folder, absolute and made.
-session_folder() {
+# The folder that BRINDLE_WINE_SESSION names, absolute and made.
+sessions_folder() {
   [[ -n ${BRINDLE_WINE_SESSION:-} ]] || die "BRINDLE_WINE_SESSION names no session folder"
   mkdir -p "$BRINDLE_WINE_SESSION"
   realpath "$BRINDLE_WINE_SESSION"
+}
+
+# The folder of the session of the width in use, inside a sessions folder; made.
+width_folder() { # sessions folder
+  mkdir -p "$1/win$WIDTH"
+  echo "$1/win$WIDTH"
 }
 
 lock_session() { # session folder; on descriptor 8 until closed
@@ -268,19 +309,29 @@ lock_session() { # session folder; on descriptor 8 until closed
 
 # ---------------------------------------------------------------- commands
 
-cmd_start() {
+cmd_start() { # [32|64]
+  case ${1:-32} in
+    32 | 64) use_width "${1:-32}" ;;
+    *) usage ;;
+  esac
   need_ready 1
   local dir
-  dir=$(session_folder)
+  dir=$(width_folder "$(sessions_folder)")
   lock_session "$dir"
   session_holder "$dir" >/dev/null || session_start "$dir" >/dev/null
 }
 
 cmd_stop() {
-  local dir
-  dir=$(session_folder)
-  lock_session "$dir"
-  session_stop "$dir"
+  local sessions dir
+  sessions=$(sessions_folder)
+  for dir in "$sessions"/win*/; do
+    [[ -d $dir ]] || continue
+    dir=${dir%/}
+    (
+      lock_session "$dir"
+      session_stop "$dir"
+    )
+  done
 }
 
 # The folders the program needs to see: its own, the working folder, /tmp,
@@ -315,12 +366,18 @@ cmd_run() {
     exit "$ENVIRONMENT_FAILED"
   }
   shift
+  local width
+  width=$(program_width "$prog") || {
+    note "not a 32-bit or 64-bit x86 Windows program: $prog"
+    exit "$ENVIRONMENT_FAILED"
+  }
+  use_width "$width"
   cd -P .
   local -a folders
   mapfile -t folders < <(folders_to_show "$prog")
 
   if [[ -n ${BRINDLE_WINE_SESSION:-} ]]; then
-    dir=$(session_folder)
+    dir=$(width_folder "$(sessions_folder)")
   else
     dir=$(mktemp -d /tmp/brindle-wine-run.XXXXXX)
     # shellcheck disable=SC2064 # the folder is known now
@@ -340,7 +397,7 @@ cmd_run() {
   # caller's.
   local mark=$$.$EPOCHSECONDS
   if [[ -e /proc/$BASHPID/fd/0 ]]; then exec 7<&0; else exec 7</dev/null; fi
-  BRINDLE_WINE_RUN=$mark exec_in_session "$holder" "$PWD" "$WINE_BIN" "$prog" "$@" <&7 7<&- &
+  BRINDLE_WINE_RUN=$mark exec_in_session "$holder" "$PWD" "$WINE" "$prog" "$@" <&7 7<&- &
   local child=$!
   exec 7<&-
   trap 'end_run '"$mark $child" TERM INT HUP
@@ -366,7 +423,7 @@ main() {
   case $command in
     run) cmd_run "$@" ;;
     check) need_ready 1 ;;
-    start) cmd_start ;;
+    start) cmd_start "$@" ;;
     stop) cmd_stop ;;
     *) usage ;;
   esac

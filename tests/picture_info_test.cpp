@@ -1,5 +1,8 @@
 // GetPictureInfo: file and memory input, the exact 2,048-byte read, offsets,
 // result codes, and a record written whole on success and not at all otherwise.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "support.h"
@@ -91,5 +94,26 @@ TEST_P(PictureInfoMemory, ReadsNoFurtherThanCount) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, PictureInfoMemory, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A 64-bit host's offset is a 64-bit position: past 4 GiB in a sparse file it
+// reaches the header there, not the bytes at its low 32 bits, and a
+// negative one beyond 32 bits reads from the start.
+TEST_F(ReleasesEverything, OffsetsAre64BitPositions) {
+  constexpr int64_t kFar = (int64_t{1} << 32) + 8;
+  const TempFile file(PictureOfSize(kHeadBytes, 4, 1));
+  const std::string far = PictureOfSize(kHeadBytes, 20, 30);
+  const int fd = open(file.Path(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const bool written = pwrite(fd, far.data(), far.size(), kFar) == static_cast<ssize_t>(far.size());
+  close(fd);
+  ASSERT_TRUE(written) << "this file system holds no sparse file past 4 GiB";
+
+  InfoRecord atFar, beforeStart;
+  EXPECT_EQ(GetPictureInfo(file.Path(), kFar, kInputFile, &atFar.Record), ResultSuccess);
+  atFar.ExpectFilled(20, 30);
+  EXPECT_EQ(GetPictureInfo(file.Path(), 8 - (int64_t{1} << 32), kInputFile, &beforeStart.Record),
+            ResultSuccess);
+  beforeStart.ExpectFilled(4, 1);
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
 // GetPicture: file and memory input, offsets, short data, result codes, and
 // handle variables written only on success.
 
+#include <unistd.h>
+
 #include "support.h"
 
 namespace {
@@ -54,6 +56,16 @@ TEST_P(PictureFile, DecodesFromOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// No block holds a file of 4 GiB or more, however its size's low 32 bits
+// read: a sparse one whose size is 4 GiB plus the picture's is refused as a
+// 32-bit process must refuse it, not read as the picture alone.
+TEST_F(ReleasesEverything, FileOf4GiBOrMoreGetsNoBlock) {
+  const TempFile file(kPicture);
+  ASSERT_EQ(truncate(file.Path(), (off_t{1} << 32) + static_cast<off_t>(kPicture.size())), 0);
+  Decoded decoded(file.Path(), 0, kInputFile);
+  EXPECT_EQ(decoded.Result, ResultNoMemory);
+}
 
 struct MemoryCase {
   const char* Name;

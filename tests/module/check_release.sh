@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes the release twice, from two copies of the sources in different
 # folders, under different umasks and time zones, and requires the same bytes:
-# the zip, and the module in it, which must also be the module the other
+# the zip, and each module in it, which must also be the module the other
 # tests run. It takes the packages scripts/setup.sh installed before.
-#   usage: check_release.sh SOURCE_DIR TESTED_MODULE
+#   usage: check_release.sh SOURCE_DIR TESTED_MODULE...
 set -euo pipefail
-source_dir=$1 tested_module=$2
+source_dir=$1
+shift
+tested_modules=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,8 +44,11 @@ export SOURCE_DATE_EPOCH
 release "$first" 022 UTC
 release "$second" 077 JST-9
 
-same "$first/build-release/brindle.spi" "$second/build-release/brindle.spi" "the two modules"
-same "$first/build-release/brindle.spi" "$tested_module" "the released and the tested module (the same build type?)"
-zip=$(cd "$first/dist" && echo brindle-*-win32.zip)
+zip=$(cd "$first/dist" && echo brindle-*-windows.zip)
 same "$first/dist/$zip" "$second/dist/$zip" "the two zips"
-echo "PASS: $zip and brindle.spi: the same bytes from two source folders"
+for tested in "${tested_modules[@]}"; do
+  name=${tested##*/}
+  unzip -p "$first/dist/$zip" "$name" >"$work/$name"
+  same "$work/$name" "$tested" "the released and the tested $name (the same build type?)"
+done
+echo "PASS: $zip, with ${tested_modules[*]##*/}: the same bytes from two source folders"

@@ -77,6 +77,25 @@ const StandInHooks kStandInHooks = {&StandInLive, &PlatformFailCall, &PlatformFa
 const StandInHooks* const kStandIn = &kStandInHooks;
 #endif
 
+// ---- the wide-name forms ----
+
+using WideText = std::basic_string<WCHAR>;
+constexpr WCHAR kWideHostFill = kHostFill * 0x0101;  // the host's fill in both bytes
+
+// The transcript's names are ASCII: each character widens as it is.
+WideText Widened(const std::string& ascii) { return WideText(ascii.begin(), ascii.end()); }
+
+// The source a wide-name form gets for the same input: the file's name
+// widened, or the same bytes.
+struct WideSource {
+  WideSource(LPCSTR source, UINT flags)
+      : Name((flags & kInputKindMask) == kInputFile ? Widened(source) : WideText()),
+        Source((flags & kInputKindMask) == kInputFile ? Name.c_str()
+                                                      : reinterpret_cast<LPCWSTR>(source)) {}
+  const WideText Name;
+  const LPCWSTR Source;
+};
+
 // ---- the calls ----
 
 class Transcript {
@@ -91,9 +110,23 @@ class Transcript {
         char buffer[kInfoBufferSize];
         std::memset(buffer, kHostFill, sizeof buffer);
         const int32_t result = Api_.GetPluginInfo(number, buffer, length);
-        Print("GetPluginInfo " + std::to_string(number) + " " + std::to_string(length) + " -> " +
-              std::to_string(result) + " " +
+        const std::string call = std::to_string(number) + " " + std::to_string(length);
+        Print("GetPluginInfo " + call + " -> " + std::to_string(result) + " " +
               Hex(reinterpret_cast<const BYTE*>(buffer), sizeof buffer));
+        // The same text in wide characters, the host's fill where it was.
+        WCHAR expected[kInfoBufferSize];
+        for (int32_t i = 0; i < kInfoBufferSize; ++i) {
+          expected[i] = buffer[i] == static_cast<char>(kHostFill)
+                            ? kWideHostFill
+                            : static_cast<WCHAR>(static_cast<BYTE>(buffer[i]));
+        }
+        SameFromWideForm("GetPluginInfoW " + call,
+                         std::to_string(result) + " " + Hex(expected, sizeof expected), [&] {
+                           WCHAR wide[kInfoBufferSize];
+                           std::fill(std::begin(wide), std::end(wide), kWideHostFill);
+                           const int32_t wideResult = Api_.GetPluginInfoW(number, wide, length);
+                           return std::to_string(wideResult) + " " + Hex(wide, sizeof wide);
+                         });
       }
     }
   }
@@ -115,8 +148,11 @@ class Transcript {
     std::vector<BYTE> buffer(std::max<size_t>(kHeadBytes, bytes.size()));
     std::memcpy(buffer.data(), bytes.data(), bytes.size());
     const UINT_PTR head = reinterpret_cast<UINT_PTR>(buffer.data());
-    Print("IsSupported address " + label + " -> " +
-          std::to_string(Api_.IsSupported("picture.ppm", head)) + Live());
+    const std::string answer = std::to_string(Api_.IsSupported("picture.ppm", head));
+    Print("IsSupported address " + label + " -> " + answer + Live());
+    SameFromWideForm("IsSupportedW address " + label, answer, [&] {
+      return std::to_string(Api_.IsSupportedW(Widened("picture.ppm").c_str(), head));
+    });
   }
 
   void ProbeHandle(const std::string& label, const std::string& path, unsigned long failAt = 0) {
@@ -136,18 +172,18 @@ class Transcript {
 
   void Info(const std::string& label, LPCSTR source, LONG offsetOrSize, UINT flags,
             unsigned long failAt = 0) {
-    // The record and what the host keeps after it.
-    struct {
-      PictureInfoRecord Record;
-      BYTE After[8];
-    } host;
-    std::memset(&host, kHostFill, sizeof host);
-    const int32_t result = WithFault(
-        failAt, [&] { return Api_.GetPictureInfo(source, offsetOrSize, flags, &host.Record); });
-    const bool pastRecord = std::any_of(std::begin(host.After), std::end(host.After),
-                                        [](BYTE b) { return b != kHostFill; });
-    Print("GetPictureInfo " + label + Failure(failAt) + " -> " + std::to_string(result) +
-          " record " + RecordText(host.Record) + (pastRecord ? ", written past it" : "") + Live());
+    const std::string answer = InfoAnswer([&](PictureInfoRecord* record) {
+      return WithFault(failAt,
+                       [&] { return Api_.GetPictureInfo(source, offsetOrSize, flags, record); });
+    });
+    Print("GetPictureInfo " + label + Failure(failAt) + " -> " + answer + Live());
+    if (failAt != 0) return;
+    SameFromWideForm("GetPictureInfoW " + label, answer, [&] {
+      const WideSource wide(source, flags);
+      return InfoAnswer([&](PictureInfoRecord* record) {
+        return Api_.GetPictureInfoW(wide.Source, offsetOrSize, flags, record);
+      });
+    });
   }
 
   void Decode(const std::string& label, LPCSTR source, LONG offsetOrSize, UINT flags,
@@ -157,10 +193,17 @@ class Transcript {
     const int32_t result = WithFault(failAt, [&] {
       return Api_.GetPicture(source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
     });
-    const std::string header =
-        "GetPicture " + label + Failure(failAt) + " -> " + std::to_string(result);
-    const std::string blocks = " info " + TakeBlock(info) + " bits " + TakeBlock(bits);
-    Print(header + blocks + Live());
+    const std::string answer =
+        std::to_string(result) + " info " + TakeBlock(info) + " bits " + TakeBlock(bits);
+    Print("GetPicture " + label + Failure(failAt) + " -> " + answer + Live());
+    if (failAt != 0) return;
+    SameFromWideForm("GetPictureW " + label, answer, [&] {
+      const WideSource wide(source, flags);
+      info = bits = kHostHandle;
+      const int32_t wideResult =
+          Api_.GetPictureW(wide.Source, offsetOrSize, flags, &info, &bits, kJunk, kJunk);
+      return std::to_string(wideResult) + " info " + TakeBlock(info) + " bits " + TakeBlock(bits);
+    });
   }
 
   // Every platform call that may fail, failed in turn.
@@ -183,6 +226,34 @@ class Transcript {
     FailedCall_ = StandIn_->FailedCall();
     StandIn_->FailCall(0);
     return result;
+  }
+
+  // GetPictureInfo's answer through call(record): its result and the record,
+  // with a note when it wrote into what the host keeps after the record.
+  template <typename Call>
+  static std::string InfoAnswer(const Call& call) {
+    struct {
+      PictureInfoRecord Record;
+      BYTE After[8];
+    } host;
+    std::memset(&host, kHostFill, sizeof host);
+    const int32_t result = call(&host.Record);
+    const bool pastRecord = std::any_of(std::begin(host.After), std::end(host.After),
+                                        [](BYTE b) { return b != kHostFill; });
+    return std::to_string(result) + " record " + RecordText(host.Record) +
+           (pastRecord ? ", written past it" : "");
+  }
+
+  // A host of the 64-bit interface (its table has the wide-name forms, as the
+  // native library's does) gets from a wide-name form what the ANSI form
+  // gave for the same name or bytes; a difference is printed, so that the
+  // transcript differs from the native build's.
+  template <typename WideAnswer>
+  void SameFromWideForm(const std::string& call, const std::string& expected,
+                        const WideAnswer& wideAnswer) {
+    if (Api_.GetPictureW == nullptr) return;
+    const std::string wide = wideAnswer();
+    if (wide != expected) Print(call + " answers otherwise than its ANSI form: " + wide);
   }
 
   std::string Live() const {

@@ -1,15 +1,19 @@
-// The real module's file as hosts and Windows rely on it, read with our own
-// PE reader: a PE32 DLL for i386 with no time stamp, randomisable and
-// non-executable data, no thread-local storage, base relocations, only
-// KERNEL32 imports, the exports of export_list.h at their ordinals, and a
-// version block whose versions are the title text's. A native program, so
-// that the module's build can check its file:
+// A real module's file as hosts and Windows rely on it, read with our own
+// PE reader: a DLL of the width its name's extension says (brindle.spi, a
+// PE32 DLL for i386; brindle.sph, a PE32+ DLL for x86-64) with no time
+// stamp, randomisable and non-executable data, no thread-local storage,
+// base relocations, only KERNEL32 imports, the exports of export_list.h at
+// that module's ordinals, and a version block whose versions are the title
+// text's. A native program, so that the modules' builds can check their
+// files:
 //
 //   pe_layout_test MODULE [GoogleTest options]
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "export_list.h"
 #include "pe_image.h"
@@ -19,16 +23,52 @@ namespace {
 
 const char* modulePath = nullptr;  // from the command line
 
+// What the module's width decides, which its file name tells.
+struct Width {
+  ModuleWidth Module;
+  const char* FileName;
+  uint16_t Machine;
+  uint16_t Magic;
+  uint16_t DllCharacteristics;
+};
+
+constexpr uint16_t kHighEntropyAddresses = 0x0020;
 constexpr uint16_t kDynamicBase = 0x0040;
 constexpr uint16_t kNxCompatible = 0x0100;
 
+const Width kWidths[] = {
+    {ModuleWidth::Bits32, BRINDLE_MODULE_FILE_32, kPeMachineI386, kPe32Magic,
+     kDynamicBase | kNxCompatible},
+    {ModuleWidth::Bits64, BRINDLE_MODULE_FILE_64, kPeMachineAmd64, kPe32PlusMagic,
+     kHighEntropyAddresses | kDynamicBase | kNxCompatible},
+};
+
+const Width& WidthOf(const std::string& path) {
+  for (const Width& width : kWidths) {
+    const std::string extension = std::strrchr(width.FileName, '.');
+    if (path.size() >= extension.size() &&
+        path.compare(path.size() - extension.size(), extension.size(), extension) == 0) {
+      return width;
+    }
+  }
+  throw std::invalid_argument(path + " is named neither .spi nor .sph");
+}
+
 constexpr char kKernel[] = "KERNEL32.dll";
 
-// The KERNEL32 functions the module imports (platform.h's list), in byte order.
-std::vector<std::string> KernelImports() {
-#define BRINDLE_IMPORT_NAME(Function, Module, Host, Result, Parameters) \
-  BRINDLE_IF_##Module(#Function, )
-  std::vector<std::string> names = {BRINDLE_KERNEL32(BRINDLE_IMPORT_NAME)};
+// The KERNEL32 functions the module of that width imports (platform.h's
+// list), in byte order.
+std::vector<std::string> KernelImports(ModuleWidth width) {
+#define BRINDLE_IMPORT_NAME(Column, Function) BRINDLE_IF_##Column(#Function, )
+#define BRINDLE_IMPORT_32(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IMPORT_NAME(Module32, Function)
+#define BRINDLE_IMPORT_64(Function, Module32, Module64, Host, Result, Parameters) \
+  BRINDLE_IMPORT_NAME(Module64, Function)
+  std::vector<std::string> names =
+      width == ModuleWidth::Bits64 ? std::vector<std::string>{BRINDLE_KERNEL32(BRINDLE_IMPORT_64)}
+                                   : std::vector<std::string>{BRINDLE_KERNEL32(BRINDLE_IMPORT_32)};
+#undef BRINDLE_IMPORT_64
+#undef BRINDLE_IMPORT_32
 #undef BRINDLE_IMPORT_NAME
   std::sort(names.begin(), names.end());
   return names;
@@ -43,21 +83,23 @@ constexpr uint32_t kDllFileType = 2;           // VFT_DLL
 class ModuleLayout : public ::testing::Test {
  protected:
   const PeImage Module{modulePath};
+  const Width& Its = WidthOf(modulePath);
 };
 
-TEST_F(ModuleLayout, IsAPe32DllForI386WithoutTimeStamp) {
+TEST_F(ModuleLayout, IsADllOfItsWidthWithoutTimeStamp) {
   const PeHeaders& headers = Module.Headers();
-  EXPECT_EQ(headers.Machine, kPeMachineI386);
-  EXPECT_EQ(headers.Magic, kPe32Magic);
+  EXPECT_EQ(headers.Machine, Its.Machine);
+  EXPECT_EQ(headers.Magic, Its.Magic);
   EXPECT_NE(headers.Characteristics & kPeDllFlag, 0) << "not a DLL";
   EXPECT_EQ(headers.TimeStamp, 0u) << "two builds would differ";
 }
 
-// Windows may load it anywhere and keeps its data from running: it must
-// carry its base relocations. No runtime start-up code means no TLS.
+// Windows may load it anywhere (in a 64-bit process, anywhere in its whole
+// address space) and keeps its data from running: it must carry its base
+// relocations. No runtime start-up code means no TLS.
 TEST_F(ModuleLayout, MovableNonExecutableDataNoThreadStorage) {
   const PeHeaders& headers = Module.Headers();
-  EXPECT_EQ(headers.DllCharacteristics, kDynamicBase | kNxCompatible);
+  EXPECT_EQ(headers.DllCharacteristics, Its.DllCharacteristics);
   ASSERT_GT(headers.Directories.size(), kPeThreadStorageDirectory);
   EXPECT_NE(headers.Directories[kPeRelocationDirectory].Size, 0u) << "no base relocations";
   EXPECT_FALSE(Module.RelocatedWords().empty());
@@ -71,18 +113,22 @@ TEST_F(ModuleLayout, ImportsOnlyFromKernel32) {
     functions.push_back(import.Function);
   }
   std::sort(functions.begin(), functions.end());
-  EXPECT_EQ(functions, KernelImports());
+  EXPECT_EQ(functions, KernelImports(Its.Module));
 }
 
 TEST_F(ModuleLayout, ExportsTheListAtItsOrdinals) {
   const PeExports exports = Module.Exports();
-  EXPECT_EQ(exports.ModuleName, BRINDLE_MODULE_FILE);
+  EXPECT_EQ(exports.ModuleName, Its.FileName);
   EXPECT_EQ(exports.OrdinalBase, 1u);
-  ASSERT_EQ(exports.Named.size(), std::size(kExports));
-  for (size_t i = 0; i < std::size(kExports); ++i) {
-    EXPECT_EQ(exports.Named[i].Name, kExports[i].Name) << "export " << i;
-    EXPECT_EQ(exports.Named[i].Ordinal, kExports[i].Ordinal) << kExports[i].Name;
+  std::vector<std::pair<std::string, uint32_t>> found, listed;
+  for (const PeExportedFunction& function : exports.Named) {
+    found.emplace_back(function.Name, function.Ordinal);
   }
+  for (const ExportEntry& entry : kExports) {
+    if (entry.OrdinalIn(Its.Module) != 0)
+      listed.emplace_back(entry.Name, entry.OrdinalIn(Its.Module));
+  }
+  EXPECT_EQ(found, listed);
 }
 
 // A version's more significant word as the title text shows it: "0.00"
@@ -122,7 +168,7 @@ TEST_F(ModuleLayout, VersionBlockShowsTheTitlesVersion) {
       {"FileDescription", "Brindle: binary PPM (P6) image import plug-in"},
       {"FileVersion", titleVersion},
       {"InternalName", "brindle"},
-      {"OriginalFilename", BRINDLE_MODULE_FILE},
+      {"OriginalFilename", Its.FileName},
       {"ProductName", "Brindle"},
       {"ProductVersion", titleVersion},
   };

@@ -101,8 +101,8 @@ class RealModule : public ::testing::Test {
 TEST_F(RealModule, FindsEachExportByNameAtItsOrdinal) {
   for (const ExportEntry& entry : kExports) {
     const PeExport found = Module->Export(entry.Name);
-    EXPECT_NE(found.Address, nullptr) << entry.Name;
-    EXPECT_EQ(found.Ordinal, entry.Ordinal) << entry.Name;
+    EXPECT_EQ(found.Ordinal, entry.Ordinal32) << entry.Name;
+    EXPECT_EQ(found.Address != nullptr, entry.Ordinal32 != 0) << entry.Name;
   }
   for (const char* inner : {"Spi_main_C4_4", "_GetPicture@28", "GetPicture@28", "DllMain"}) {
     EXPECT_EQ(Module->Export(inner).Address, nullptr) << inner;
@@ -168,6 +168,7 @@ TEST_F(RealModule, EveryExportRemovesExactlyItsArguments) {
                                                    {"GetFileInfo", kNotImplemented},
                                                    {"GetFile", kNotImplemented}};
   for (const ExportEntry& entry : kExports) {
+    if (entry.Ordinal32 == 0) continue;
     const std::vector<uint32_t> arguments(entry.ArgumentBytes / 4, kEveryArgument);
     const StdcallOutcome outcome = Call(entry.Name, arguments);
     EXPECT_TRUE(Balanced(outcome)) << entry.Name << " moved the stack by " << outcome.StackDrift;

@@ -7,7 +7,8 @@ bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {
     problem = "this build drives the linked native library and loads no module";
     return false;
   }
-#define BRINDLE_LINK_EXPORT(Field, Symbol, Name, Ordinal, ArgumentBytes) api.Field = &::Symbol;
+#define BRINDLE_LINK_EXPORT(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
+  api.Field = &::Symbol;
   BRINDLE_EXPORTS(BRINDLE_LINK_EXPORT)
 #undef BRINDLE_LINK_EXPORT
   BindHostPlatform(api);

@@ -35,7 +35,7 @@ Bitmap::~Bitmap() {
   if (Bits != nullptr) GlobalFree(Bits);
 }
 
-Decoded::Decoded(LPCSTR source, LONG offsetOrSize, UINT flags) {
+Decoded::Decoded(LPCSTR source, LONG_PTR offsetOrSize, UINT flags) {
   Blocks.Info = Blocks.Bits = kHostValue;
   Result = GetPicture(source, offsetOrSize, flags, &Blocks.Info, &Blocks.Bits, 0, 0);
   if (Result == ResultSuccess) return;

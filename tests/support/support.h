@@ -93,7 +93,7 @@ static_assert(offsetof(InfoRecord, After) == sizeof(PictureInfoRecord), "no gap 
 // GetPicture's answer: the blocks of a success, freed with the object; on
 // any failure the host's handle variables are checked to be untouched.
 struct Decoded {
-  Decoded(LPCSTR source, LONG offsetOrSize, UINT flags);
+  Decoded(LPCSTR source, LONG_PTR offsetOrSize, UINT flags);
   int32_t Result;
   Bitmap Blocks;
 };

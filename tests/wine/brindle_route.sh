@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # brindle --module under Wine: the native brindle hands the command to its
-# Win32 build, which loads the real module with LoadLibraryA, and the answers
-# equal the native library's byte for byte.
+# Windows build of the module's width, which loads the real module with
+# LoadLibraryA, and the answers equal the native library's byte for byte.
 #   brindle_route.sh NATIVE_BRINDLE MODULE PICTURE WORK_DIRECTORY
 set -uo pipefail
 brindle=$1 module=$2 picture=$3 work=$4
@@ -15,7 +15,8 @@ same_output() {  # arguments of brindle; with and without the module
   cmp -s <("$brindle" "$@" 2>&1) <("$brindle" "$@" --module "$module" 2>&1)
 }
 
-# Only the Win32 build names LoadLibraryA: the command went to Windows' loader.
+# Only the Windows builds name LoadLibraryA: the command went to Windows'
+# loader (a file that is no module goes to the 32-bit one's).
 refused_by_windows_loader() {
   ! "$brindle" about --module "$work/missing.spi" 2>"$work/refusal.txt" &&
     grep -q "LoadLibraryA cannot load" "$work/refusal.txt"
@@ -45,10 +46,10 @@ outside=$(mktemp -d "${HOME:?}/brindle-route.XXXXXX") || exit 1
 module_outside=$(mktemp -d "${HOME:?}/brindle-route-module.XXXXXX") || exit 1
 trap 'rm -rf "$outside" "$module_outside"' EXIT
 outside_decode() {
-  cp "$picture" "$outside/picture.ppm" && cp "$module" "$module_outside/brindle.spi" &&
+  cp "$picture" "$outside/picture.ppm" && cp "$module" "$module_outside/" &&
     "$brindle" decode "$outside/picture.ppm" "$outside/native.bmp" &&
     "$brindle" decode "$outside/picture.ppm" "$outside/module.bmp" \
-      --module="$module_outside/brindle.spi" &&
+      --module="$module_outside/${module##*/}" &&
     cmp -s "$outside/native.bmp" "$outside/module.bmp"
 }
 check "decode and module in folders of their own: the same BMP file" outside_decode

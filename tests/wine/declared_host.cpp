@@ -1,21 +1,25 @@
 // A host of the real module written as the interface's hosts are: from its
 // own declarations of the exports and the picture-information record (below),
-// not from plugin/brindle.h or a harness of ours. It loads brindle.spi with
-// LoadLibraryA and finds the exports with GetProcAddress; its compiler calls
-// them through PASCAL (stdcall) pointers, and the stack pointer read around
-// each call shows a callee that removes another count of argument bytes
-// than the host pushed. For each picture it reads the
+// those of 32-bit hosts or of 64-bit ones as it is built, not from
+// plugin/brindle.h or a harness of ours. It loads brindle.spi or brindle.sph
+// with LoadLibraryA and finds the exports with GetProcAddress; its compiler
+// calls them through PASCAL pointers (stdcall on 32-bit x86; x86-64 has one
+// convention), and the stack pointer read around each call shows a callee
+// that removes another count of argument bytes than the host pushed. For
+// each picture it reads the
 // file itself, asks the probe with a 2 KiB buffer and with a file handle of
 // its own, measures and decodes from memory and from the file, and prints one
 // line of answers (host_answers.h), which must equal the native build's. It
 // checks besides what such a host relies on:
-// - its packed 26-byte record lies in a buffer filled with 0xCD: a success
-//   writes a null text-information handle and nothing past the record, a
-//   failure no byte at all;
+// - its packed record (26 bytes, or 32 for a 64-bit host) lies in a buffer
+//   filled with 0xCD: a success writes a null text-information handle and
+//   nothing past the record, a failure no byte at all;
 // - the blocks of GetPicture are local memory the host locks, measures,
 //   unlocks and frees, the header block's bytes after its 40-byte header
 //   zero; a failure leaves the host's handle variables alone;
-// - the progress callback it passes, with a long of its own, is never called.
+// - the progress callback it passes, with a value of its own, is never called;
+// - a 64-bit host's wide-name forms answer for the file's name as the ANSI
+//   forms do.
 // Cross-built with mingw-w64 and run under Wine.
 //
 //   declared_host MODULE [LIST]
@@ -36,6 +40,17 @@ namespace {
 
 // ---- the interface, as a host declares it ----
 
+// 64-bit hosts declare the byte count or offset, the probe's head and their
+// own value for the callback pointer-sized, two bytes of padding before the
+// record's handle, and the wide-name forms beside the ANSI ones.
+#ifdef _WIN64
+typedef LONG_PTR HostLong;
+typedef DWORD_PTR HostHead;
+#else
+typedef long HostLong;
+typedef DWORD HostHead;
+#endif
+
 #pragma pack(push, 1)
 struct PictureInfo {
   long left, top;
@@ -44,18 +59,29 @@ struct PictureInfo {
   WORD x_density;
   WORD y_density;
   short colorDepth;
+#ifdef _WIN64
+  char dummy[2];
+#endif
   HLOCAL hInfo;
 };
 #pragma pack(pop)
 
-typedef int(PASCAL* ProgressCallback)(int done, int total, long data);
+typedef int(PASCAL* ProgressCallback)(int done, int total, HostLong data);
 typedef int(PASCAL* GetPluginInfoFunction)(int number, LPSTR buffer, int bufferLength);
-typedef int(PASCAL* IsSupportedFunction)(LPSTR name, DWORD head);
-typedef int(PASCAL* GetPictureInfoFunction)(LPSTR source, long offsetOrSize, unsigned int flags,
+typedef int(PASCAL* IsSupportedFunction)(LPSTR name, HostHead head);
+typedef int(PASCAL* GetPictureInfoFunction)(LPSTR source, HostLong offsetOrSize, unsigned int flags,
                                             PictureInfo* info);
-typedef int(PASCAL* GetPictureFunction)(LPSTR source, long offsetOrSize, unsigned int flags,
+typedef int(PASCAL* GetPictureFunction)(LPSTR source, HostLong offsetOrSize, unsigned int flags,
                                         HANDLE* info, HANDLE* bits, ProgressCallback progress,
-                                        long data);
+                                        HostLong data);
+#ifdef _WIN64
+typedef int(PASCAL* IsSupportedWFunction)(LPCWSTR name, HostHead head);
+typedef int(PASCAL* GetPictureInfoWFunction)(LPCWSTR source, HostLong offsetOrSize,
+                                             unsigned int flags, PictureInfo* info);
+typedef int(PASCAL* GetPictureWFunction)(LPCWSTR source, HostLong offsetOrSize, unsigned int flags,
+                                         HANDLE* info, HANDLE* bits, ProgressCallback progress,
+                                         HostLong data);
+#endif
 
 // The input kinds of flags.
 constexpr unsigned int kFileInput = 0;
@@ -63,18 +89,24 @@ constexpr unsigned int kMemoryInput = 1;
 
 // ---- this host ----
 
-static_assert(sizeof(PictureInfo) == 26, "the record 32-bit hosts declare");
+static_assert(sizeof(PictureInfo) == (sizeof(void*) == 8 ? 32 : 26),
+              "the record hosts of this width declare");
 
 constexpr BYTE kPoison = 0xCD;      // what the host leaves in its record and after it
 constexpr size_t kAfterRecord = 6;  // bytes of the host's own after the record
 const HANDLE kHostHandle = reinterpret_cast<HANDLE>(0x5A5A5A5A);
-constexpr long kHostData = 0x2BADF00D;
+constexpr HostLong kHostData = 0x2BADF00D;
 
 struct Plugin {
   GetPluginInfoFunction GetPluginInfo;
   IsSupportedFunction IsSupported;
   GetPictureInfoFunction GetPictureInfo;
   GetPictureFunction GetPicture;
+#ifdef _WIN64
+  IsSupportedWFunction IsSupportedW;
+  GetPictureInfoWFunction GetPictureInfoW;
+  GetPictureWFunction GetPictureW;
+#endif
 };
 
 int failures = 0;
@@ -85,7 +117,7 @@ void Fail(const std::string& label, const std::string& what) {
   ++failures;
 }
 
-int PASCAL Progress(int, int, long) {
+int PASCAL Progress(int, int, HostLong) {
   ++progressCalls;
   return 0;
 }
@@ -100,9 +132,15 @@ int Call(const std::string& label, const char* name, int(PASCAL* function)(Argum
          Values... values) {
   uintptr_t before = 0;
   uintptr_t after = 0;
+#ifdef _WIN64
+  asm volatile("movq %%rsp, %0" : "=r"(before));
+  const int result = function(values...);
+  asm volatile("movq %%rsp, %0" : "=r"(after));
+#else
   asm volatile("movl %%esp, %0" : "=r"(before));
   const int result = function(values...);
   asm volatile("movl %%esp, %0" : "=r"(after));
+#endif
   if (after != before) {
     Fail(label, std::string(name) + " moved the stack by " +
                     std::to_string(static_cast<long>(after - before)) + " bytes");
@@ -121,6 +159,11 @@ bool Load(const char* path, Plugin& plugin) {
   return module != nullptr && Find(module, "GetPluginInfo", plugin.GetPluginInfo) &&
          Find(module, "IsSupported", plugin.IsSupported) &&
          Find(module, "GetPictureInfo", plugin.GetPictureInfo) &&
+#ifdef _WIN64
+         Find(module, "IsSupportedW", plugin.IsSupportedW) &&
+         Find(module, "GetPictureInfoW", plugin.GetPictureInfoW) &&
+         Find(module, "GetPictureW", plugin.GetPictureW) &&
+#endif
          Find(module, "GetPicture", plugin.GetPicture);
 }
 
@@ -156,17 +199,27 @@ class Host {
     }
     head.resize(kHostHeadBytes);  // zeros after a short file
     char* name = &Path_[0];
-    const long size = static_cast<long>(bytes.size());
-    return Label_ + Probe(head) + Info("memory", bytes.data(), size, kMemoryInput) +
-           Info("file", name, 0, kFileInput) + Picture("memory", bytes.data(), size, kMemoryInput) +
-           Picture("file", name, 0, kFileInput);
+    const HostLong size = static_cast<HostLong>(bytes.size());
+    const std::string infoFile =
+        Info("file", name, 0, kFileInput, "GetPictureInfo", Plugin_.GetPictureInfo);
+    const std::string pictureFile =
+        Picture("file", name, 0, kFileInput, "GetPicture", Plugin_.GetPicture);
+#ifdef _WIN64
+    WideFormsAnswerAlike(head, infoFile, pictureFile);
+#endif
+    return Label_ + Probe(head) +
+           Info("memory", bytes.data(), size, kMemoryInput, "GetPictureInfo",
+                Plugin_.GetPictureInfo) +
+           infoFile +
+           Picture("memory", bytes.data(), size, kMemoryInput, "GetPicture", Plugin_.GetPicture) +
+           pictureFile;
   }
 
  private:
   std::string Probe(std::vector<char>& head) {
     char* name = &Path_[0];
     const int byAddress = Call(Label_, "IsSupported", Plugin_.IsSupported, name,
-                               reinterpret_cast<DWORD>(head.data()));
+                               reinterpret_cast<HostHead>(head.data()));
     const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -174,19 +227,44 @@ class Host {
       return "";
     }
     const int byHandle =
-        Call(Label_, "IsSupported", Plugin_.IsSupported, name, reinterpret_cast<DWORD>(file));
+        Call(Label_, "IsSupported", Plugin_.IsSupported, name, reinterpret_cast<HostHead>(file));
     const DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
     CloseHandle(file);
     return ProbeAnswer(byAddress, byHandle, position);
   }
 
-  std::string Info(const char* input, char* source, long offsetOrSize, unsigned int flags) {
-    const std::string what = std::string("info ") + input + ": ";
+#ifdef _WIN64
+  // The wide-name forms, given the file's name in UTF-16, answer as the
+  // ANSI forms did.
+  void WideFormsAnswerAlike(std::vector<char>& head, const std::string& infoFile,
+                            const std::string& pictureFile) {
+    std::wstring name(Path_.size() + 1, L'\0');
+    name.resize(
+        MultiByteToWideChar(CP_ACP, 0, Path_.c_str(), -1, &name[0], static_cast<int>(name.size())));
+    const int byAddress = Call(Label_, "IsSupportedW", Plugin_.IsSupportedW, name.c_str(),
+                               reinterpret_cast<HostHead>(head.data()));
+    const int ansiByAddress = Call(Label_, "IsSupported", Plugin_.IsSupported, &Path_[0],
+                                   reinterpret_cast<HostHead>(head.data()));
+    if (byAddress != ansiByAddress) Fail(Label_, "IsSupportedW answers otherwise");
+    if (Info("file", name.c_str(), 0, kFileInput, "GetPictureInfoW", Plugin_.GetPictureInfoW) !=
+        infoFile) {
+      Fail(Label_, "GetPictureInfoW answers otherwise");
+    }
+    if (Picture("file", name.c_str(), 0, kFileInput, "GetPictureW", Plugin_.GetPictureW) !=
+        pictureFile) {
+      Fail(Label_, "GetPictureW answers otherwise");
+    }
+  }
+#endif
+
+  template <typename Source, typename Function>
+  std::string Info(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
+                   const char* function, Function getPictureInfo) {
+    const std::string what = std::string(function) + " " + input + ": ";
     BYTE kept[sizeof(PictureInfo) + kAfterRecord];
     std::memset(kept, kPoison, sizeof kept);
     PictureInfo* record = reinterpret_cast<PictureInfo*>(kept);
-    const int result =
-        Call(Label_, "GetPictureInfo", Plugin_.GetPictureInfo, source, offsetOrSize, flags, record);
+    const int result = Call(Label_, function, getPictureInfo, source, offsetOrSize, flags, record);
     const size_t keptFrom = result == 0 ? sizeof(PictureInfo) : 0;
     for (size_t i = keptFrom; i < sizeof kept; ++i) {
       if (kept[i] != kPoison) {
@@ -204,13 +282,15 @@ class Host {
                        record->y_density, record->colorDepth});
   }
 
-  std::string Picture(const char* input, char* source, long offsetOrSize, unsigned int flags) {
-    const std::string what = std::string("picture ") + input + ": ";
+  template <typename Source, typename Function>
+  std::string Picture(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
+                      const char* function, Function getPicture) {
+    const std::string what = std::string(function) + " " + input + ": ";
     HANDLE info = kHostHandle;
     HANDLE bits = kHostHandle;
     progressCalls = 0;
-    const int result = Call(Label_, "GetPicture", Plugin_.GetPicture, source, offsetOrSize, flags,
-                            &info, &bits, &Progress, kHostData);
+    const int result = Call(Label_, function, getPicture, source, offsetOrSize, flags, &info, &bits,
+                            &Progress, kHostData);
     if (progressCalls != 0) Fail(Label_, what + "the progress callback was called");
     if (result != 0) {
       if (info != kHostHandle || bits != kHostHandle) {

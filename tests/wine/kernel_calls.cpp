@@ -66,8 +66,17 @@ void ZeroByteMovableBlock() {
   Check(GlobalFree(block) == nullptr, "GlobalFree did not give null");
 }
 
+// A 32-bit process cannot place a block of 2 GiB; a 64-bit one on Windows
+// can, which is why the 64-bit module refuses such a block itself. The
+// stand-in refuses it in every build.
 void RefusedBlocks() {
-  Check(GlobalAlloc(GMEM_MOVEABLE, kBeyondA32BitProcess) == nullptr, "2 GiB block placed");
+  const HGLOBAL large = GlobalAlloc(GMEM_MOVEABLE, kBeyondA32BitProcess);
+  if (large != nullptr) GlobalFree(large);
+#if defined(_WIN64)
+  Check(large != nullptr, "2 GiB block refused in a 64-bit process");
+#else
+  Check(large == nullptr, "2 GiB block placed");
+#endif
   Check(GlobalLock(nullptr) == nullptr, "GlobalLock(null) gave an address");
   Check(GlobalFree(nullptr) == nullptr, "GlobalFree(null) did not give null");
 }

@@ -4,7 +4,9 @@
 // them, made by the same deterministic generator, through the probe's two
 // forms, GetPictureInfo and GetPicture with memory and file input, and prints
 // one line per input: results, records and a hash of the pixel bytes. The
-// two outputs must be equal.
+// two outputs must be equal. A host of the 64-bit interface also holds the
+// wide-name forms' file input to the ANSI forms' and says so only when they
+// differ.
 //
 //   module_fuzz SEED_DIRECTORY COUNT RANDOM_SEED SECONDS [MODULE]
 //
@@ -154,7 +156,11 @@ class Driver {
       return line + " | not decoded";
     }
     line += " | picture memory " + Picture(bytes.data(), size, kInputMemory);
-    line += " | picture file " + Picture(Scratch_.c_str(), 0, kInputFile);
+    const std::string pictureFile = Picture(Scratch_.c_str(), 0, kInputFile);
+    line += " | picture file " + pictureFile;
+    if (Api_.GetPictureW != nullptr && !WideFormsAgree(fileInfo, fileRecord, pictureFile)) {
+      line += " | the wide-name forms answer otherwise";
+    }
     return line;
   }
 
@@ -179,6 +185,24 @@ class Driver {
   int32_t Info(LPCSTR source, LONG offsetOrSize, UINT kind, PictureInfoRecord& record) const {
     std::memset(&record, kHostFill, sizeof record);
     return Api_.GetPictureInfo(source, offsetOrSize, kind, &record);
+  }
+
+  // A host of the 64-bit interface gets from the wide-name forms, for the
+  // file's name widened, what the ANSI forms gave.
+  bool WideFormsAgree(int32_t info, const PictureInfoRecord& record,
+                      const std::string& picture) const {
+    const std::basic_string<WCHAR> name(Scratch_.begin(), Scratch_.end());  // an ASCII path
+    PictureInfoRecord wideRecord;
+    std::memset(&wideRecord, 0xA5, sizeof wideRecord);
+    if (Api_.GetPictureInfoW(name.c_str(), 0, kInputFile, &wideRecord) != info ||
+        std::memcmp(&wideRecord, &record, sizeof record) != 0) {
+      return false;
+    }
+    HGLOBAL infoBlock = nullptr;
+    HGLOBAL bits = nullptr;
+    const int32_t result = Api_.GetPictureW(name.c_str(), 0, kInputFile, &infoBlock, &bits, 0, 0);
+    if (result != ResultSuccess) return std::to_string(result) == picture;
+    return "0 " + Take(infoBlock) + " " + Take(bits) == picture;
   }
 
   std::string Picture(LPCSTR source, LONG offsetOrSize, UINT kind) const {

@@ -209,6 +209,106 @@ void NameWithLettersOutsideAscii() {
                  ResultSuccess);
 }
 
+// The bytes of a block the plug-in handed over, freed as a host frees it.
+std::string TakeBlock(HGLOBAL block) {
+  const char* bytes = static_cast<const char*>(GlobalLock(block));
+  const std::string copy = bytes != nullptr ? std::string(bytes, GlobalSize(block)) : "";
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return copy;
+}
+
+// What the picture functions answer for a file: the record and both blocks.
+struct FileAnswers {
+  int32_t InfoResult;
+  std::string Record;
+  int32_t Result;
+  std::string Info;
+  std::string Bits;
+
+  bool operator==(const FileAnswers& other) const {
+    return InfoResult == other.InfoResult && Record == other.Record && Result == other.Result &&
+           Info == other.Info && Bits == other.Bits;
+  }
+};
+
+template <typename Name, typename InfoFunction, typename PictureFunction>
+FileAnswers AnswersFor(Name name, InfoFunction getPictureInfo, PictureFunction getPicture) {
+  PictureInfoRecord record;
+  std::memset(&record, 0xA5, sizeof record);
+  FileAnswers answers{getPictureInfo(name, 0, kInputFile, &record), "", 0, "", ""};
+  answers.Record.assign(reinterpret_cast<const char*>(&record), sizeof record);
+  HGLOBAL info = kHostHandle, bits = kHostHandle;
+  answers.Result = getPicture(name, 0, kInputFile, &info, &bits, 0, 0);
+  if (answers.Result == ResultSuccess) {
+    answers.Info = TakeBlock(info);
+    answers.Bits = TakeBlock(bits);
+  }
+  return answers;
+}
+
+// The wide-name forms open a name in any script: a picture under names in
+// Greek, Cyrillic and Chinese, which no ANSI code page holds together,
+// answers through GetPictureInfoW and GetPictureW as through the ANSI forms
+// under an ASCII name. The ANSI forms get such a name as a host converts it
+// to its code page; where characters are lost (each becomes '?'), no file
+// of that name opens: 6, and the host's handles untouched.
+void NamesInAnyScript() {
+  if (api.GetPictureW == nullptr) return Skip("the 32-bit module has no wide-name forms");
+  const ScratchFolder scratch("brindle_wine");
+  const std::string picture = PpmPicture(37, 5, 1023) + std::string(kHeadBytes, '\0');
+  const FileAnswers ascii =
+      AnswersFor(scratch.Write("ascii.ppm", picture).c_str(), api.GetPictureInfo, api.GetPicture);
+  if (!CheckEqual(ascii.Result, ResultSuccess, "the ASCII name: GetPicture")) return;
+  for (const wchar_t* name :
+       {L"\u03a9\u03bc\u03ad\u03b3\u03b1.ppm",
+        L"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430.ppm", L"\u56fe\u7247.ppm"}) {
+    const std::wstring wide = std::filesystem::path(scratch.Path()).wstring() + L"\\" + name;
+    const std::string label = std::filesystem::path(name).u8string();
+    std::ofstream(std::filesystem::path(wide), std::ios::binary) << picture;
+    Check(AnswersFor(wide.c_str(), api.GetPictureInfoW, api.GetPictureW) == ascii,
+          label + ": the wide-name forms answer otherwise than for the ASCII name");
+    BOOL lossy = FALSE;
+    char ansi[MAX_PATH];
+    if (!Check(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi,
+                                   sizeof ansi, nullptr, &lossy) != 0,
+               label + ": no ANSI form")) {
+      continue;
+    }
+    if (lossy) {
+      CheckFileInput(label + " in code page " + std::to_string(GetACP()), ansi, ResultFileError);
+    } else {
+      Check(AnswersFor(ansi, api.GetPictureInfo, api.GetPicture) == ascii,
+            label + ": in code page " + std::to_string(GetACP()) + ", answered otherwise");
+    }
+  }
+}
+
+// A 64-bit host's offset is a 64-bit position: past 4 GiB in a sparse file
+// GetPictureInfo reads the header there, not the bytes at the offset's low
+// 32 bits, which hold another picture.
+void OffsetPast4GiB() {
+#ifndef _WIN64
+  Skip("a 32-bit host's offset has 32 bits");
+#else
+  constexpr LONG_PTR kFar = (LONG_PTR{1} << 32) + 8;
+  const ScratchFolder scratch("brindle_wine");
+  const std::string path = scratch.Write("far.ppm", std::string(8, 'x') + InfoPicture());
+  {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(kFar);
+    file << PpmPicture(40, 20) + std::string(kHeadBytes, '\0');
+    if (!Check(static_cast<bool>(file), "cannot write past 4 GiB")) return;
+  }
+  PictureInfoRecord record;
+  if (CheckEqual(api.GetPictureInfo(path.c_str(), kFar, kInputFile, &record), ResultSuccess,
+                 "GetPictureInfo")) {
+    CheckEqual(record.Width, 40u, "width");
+    CheckEqual(record.Height, 20u, "height");
+  }
+#endif
+}
+
 // A name for the ANSI functions holds at most MAX_PATH - 1 characters on
 // Windows (unless the program opts in to long paths; ours does not) and
 // MAX_PATH on Wine. The longest name Windows takes reads; a much longer one
@@ -240,16 +340,16 @@ void LongPath() {
 
 // ---- loading and unloading ----
 
-const IMAGE_NT_HEADERS32* Headers(HMODULE module) {
+const IMAGE_NT_HEADERS* Headers(HMODULE module) {
   const BYTE* image = reinterpret_cast<const BYTE*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-  return reinterpret_cast<const IMAGE_NT_HEADERS32*>(image + dos->e_lfanew);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
 }
 
 // The image's writable sections, as the Windows loader mapped them.
 std::string WritableBytes(HMODULE module) {
   const BYTE* image = reinterpret_cast<const BYTE*>(module);
-  const IMAGE_NT_HEADERS32* headers = Headers(module);
+  const IMAGE_NT_HEADERS* headers = Headers(module);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
   std::string bytes;
   for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
@@ -272,10 +372,13 @@ uint32_t WordAt(const std::string& bytes, size_t at) {
   return word;
 }
 
-StdcallOutcome Call(HMODULE module, const char* name, const std::vector<uint32_t>& arguments) {
+// Calls the export of that name as a function of these arguments returning
+// Result; an unbalanced outcome when there is none.
+template <typename Result, typename... Arguments>
+StdcallOutcome Call(HMODULE module, const char* name, Arguments... arguments) {
   const void* address = reinterpret_cast<const void*>(GetProcAddress(module, name));
   if (address == nullptr) return {0, 0, 0};
-  return CallStdcall(address, arguments.data(), arguments.size());
+  return CallExport<Result>(address, arguments...);
 }
 
 // A copy of the module under a name of its own, so that loading and
@@ -294,8 +397,8 @@ class ModuleCopy {
     const HMODULE module = LoadLibraryA(Path_.c_str());
     if (module == nullptr) return false;
     char tag[8] = {};
-    const uint32_t text = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(tag));
-    const StdcallOutcome outcome = Call(module, "GetPluginInfo", {0, text, sizeof tag});
+    const StdcallOutcome outcome =
+        Call<int32_t>(module, "GetPluginInfo", int32_t{0}, tag, int32_t{sizeof tag});
     const bool answered = Balanced(outcome) && outcome.Result == 5 && std::strcmp(tag, "00IN") == 0;
     return FreeLibrary(module) && answered;
   }
@@ -354,7 +457,7 @@ void CounterCalls() {
   const HMODULE module = LoadLibraryA(copy.Path().c_str());
   if (!Check(module != nullptr, "cannot load the copy")) return;
   const std::string attached = WritableBytes(module);
-  Check(Balanced(Call(module, "@Spi_main@C4_5", {})), "@Spi_main@C4_5 unbalanced");
+  Check(Balanced(Call<void>(module, "@Spi_main@C4_5")), "@Spi_main@C4_5 unbalanced");
   const std::string moved = WritableBytes(module);
   std::vector<size_t> changed;
   for (size_t at = 0; at + 4 <= attached.size(); at += 4) {
@@ -364,15 +467,13 @@ void CounterCalls() {
     const size_t counter = changed[0];
     CheckEqual(WordAt(attached, counter), kCounterAfterLoad, "counter after LoadLibraryA");
     CheckEqual(WordAt(moved, counter), 0u, "counter after @Spi_main@C4_5");
-    Check(Balanced(Call(module, "@Spi_main@C4_4", {})), "@Spi_main@C4_4 unbalanced");
+    Check(Balanced(Call<void>(module, "@Spi_main@C4_4")), "@Spi_main@C4_4 unbalanced");
     CheckEqual(WordAt(WritableBytes(module), counter), kCounterAfterLoad,
                "counter after @Spi_main@C4_4");
-    const uint32_t base = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(module));
-    const uint32_t reasons[][2] = {{DLL_PROCESS_DETACH, 0u},
-                                   {DLL_PROCESS_ATTACH, kCounterAfterLoad}};
+    const DWORD reasons[][2] = {{DLL_PROCESS_DETACH, 0u}, {DLL_PROCESS_ATTACH, kCounterAfterLoad}};
     for (const auto& [reason, after] : reasons) {
-      const uint32_t arguments[] = {base, reason, 0};
-      const StdcallOutcome outcome = CallStdcall(EntryRoutine(module), arguments, 3);
+      const StdcallOutcome outcome =
+          CallExport<BOOL>(EntryRoutine(module), module, reason, static_cast<LPVOID>(nullptr));
       const std::string label = "entry routine, reason " + std::to_string(reason);
       Check(Balanced(outcome), label + ": unbalanced");
       CheckEqual(outcome.Result, 1u, label + ": result");
@@ -399,6 +500,8 @@ const CheckGroup kGroups[] = {
     {"file input: directory and missing file", &DirectoryAndMissingFile},
     {"file input: name with letters outside ASCII", &NameWithLettersOutsideAscii},
     {"file input: longest path and a longer one", &LongPath},
+    {"file input: names in Greek, Cyrillic and Chinese", &NamesInAnyScript},
+    {"file input: an offset past 4 GiB", &OffsetPast4GiB},
     {"LoadLibraryA and FreeLibrary twice in a row", &LoadTwiceInARow},
     {"LoadLibraryA and FreeLibrary from two threads", &LoadFromTwoThreads},
     {"counter calls around the entry routine", &CounterCalls},

@@ -2,11 +2,13 @@
 # scripts/wine.sh held to its contract with runner_probe.exe: the program's
 # exit status and output bytes untouched, its arguments and working folder,
 # standard input, 125 for a missing program, a run without a session of the
-# test run, a folder deleted and made anew while the session runs, and a
-# TERM that ends the program and what it started.
-#   runner_test.sh WINE_SH RUNNER_PROBE WORK_DIRECTORY
+# test run, a folder deleted and made anew while the session runs, a TERM
+# that ends the program and what it started, and the program and its child
+# run by the Wine of the probe's width: a 32-bit one by qemu-i386, a 64-bit
+# one natively by Wine's 64-bit loader.
+#   runner_test.sh WINE_SH RUNNER_PROBE WIDTH WORK_DIRECTORY
 set -uo pipefail
-wine_sh=$1 probe=$2 work=$3
+wine_sh=$1 probe=$2 width=$3 work=$4
 rm -rf "$work"
 mkdir -p "$work"
 # A folder of its own, outside /tmp and the repository, so the session binds
@@ -55,15 +57,22 @@ remade_folder_runs() {
     reports "$own" "$own/probe.exe" again
 }
 
-# How many Wine processes run the probe copied to $own: their command
-# lines show the folder.
-probes_running() {
-  local file count=0
+# What runs each Wine process of the probe copied to $own (their command
+# lines show the folder), one line each: qemu-i386 for 32-bit Windows code,
+# wine64 for 64-bit code that runs natively.
+probe_runners() {
+  local file
   for file in $(grep -lsF "${own##*/}" /proc/[0-9]*/cmdline); do
-    grep -qsF wine-preloader "$file" && count=$((count + 1))
+    case $(readlink "${file%/cmdline}/exe") in
+      */qemu-i386) echo qemu-i386 ;;
+      */wine64) echo wine64 ;;
+    esac
   done
-  echo "$count"
 }
+
+probes_running() { probe_runners | wc -l; }
+
+runner_of_width() { if ((width == 64)); then echo wine64; else echo qemu-i386; fi; }
 
 term_ends_all() {
   local runner status=0 i
@@ -76,7 +85,9 @@ term_ends_all() {
     sleep 0.1
   done
   [[ -e $work/ready ]] || return 1
-  (($(probes_running) == 2)) || return 1 # the program and its child
+  # The program and its child, each run as its width is.
+  [[ $(probe_runners) == "$(printf '%s\n' "$(runner_of_width)" "$(runner_of_width)")" ]] ||
+    return 1
   kill -TERM "$runner"
   wait "$runner" || status=$?
   ((status == 143 && $(probes_running) == 0))
@@ -87,5 +98,5 @@ check "echo: standard input reaches the program, its bytes come back" echoes_byt
 check "a missing program: 125" missing_program_is_125
 check "without a session: the run has one of its own" without_session
 check "a folder deleted and made anew: bound anew" remade_folder_runs
-check "TERM: 143, the program and its child gone" term_ends_all
+check "TERM: 143, the program and its child gone; both ran by $(runner_of_width)" term_ends_all
 checks_done

@@ -66,6 +66,10 @@ source "$SCRIPTS/wine_cache.sh"
 # Inside the chroot, one for each width; the first session of a width makes it.
 readonly PREFIX_32=/var/lib/brindle/wineprefix
 readonly PREFIX_64=/var/lib/brindle/wineprefix64
+# 32-bit Wine's libraries and DLLs, which a 64-bit session hides: with them
+# in sight 64-bit Wine gives its prefix a 32-bit system folder too, 600 MB
+# and a third of the prefix's making that no 64-bit program here uses.
+readonly WINE32_FOLDER=/usr/lib/i386-linux-gnu/wine
 readonly IDLE_SECONDS=600
 readonly IMAGE_OPTIONS='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options'
 readonly FLG_HEAP_VALIDATE_ALL=0x80
@@ -75,18 +79,18 @@ readonly ENDED_BY_SIGNAL=143
 # 32-bit x86 ELF programs go to the chroot's qemu-i386.
 readonly BINFMT_ENTRY=':brindle-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'$WINE_CHROOT$QEMU_BIN':F'
 
-# The Wine of a width, set by use_width: its loader, its prefix and its
-# environment on top of the caller's (no .NET or HTML engine offers, no
-# desktop menu entries).
-WIDTH="" WINE="" PREFIX=""
+# The Wine of a width, set by use_width: its loader, its prefix, the folder
+# its sessions hide (none for 32) and its environment on top of the
+# caller's (no .NET or HTML engine offers, no desktop menu entries).
+WIDTH="" WINE="" PREFIX="" HIDDEN=""
 WINE_ENV=()
 
 use_width() { # 32 or 64
   WIDTH=$1
   if ((WIDTH == 64)); then
-    WINE=$WINE64_BIN PREFIX=$PREFIX_64
+    WINE=$WINE64_BIN PREFIX=$PREFIX_64 HIDDEN=$WINE32_FOLDER
   else
-    WINE=$WINE_BIN PREFIX=$PREFIX_32
+    WINE=$WINE_BIN PREFIX=$PREFIX_32 HIDDEN=""
   fi
   WINE_ENV=("WINEPREFIX=$PREFIX" "WINEARCH=win$WIDTH" "WINESERVER=$WINESERVER_BIN"
     "WINEDEBUG=${WINEDEBUG:--all}" XDG_RUNTIME_DIR=/run/user/0
@@ -157,14 +161,15 @@ program_width() { # program
 # The session's first process, in new user, mount and PID namespaces: the
 # binfmt_misc entry; in the chroot /proc, /dev/shm, the host's /tmp and a
 # /run of the session's own, where Wine's server finds /run/user/0 and keeps
-# its socket folder. The prefix shows through an overlay whose changes stay
-# in that /run too: sessions never meet, and the cache keeps the prefix its
-# first session made. Then Wine boots, descriptor 3 hears "ready" and the
-# process waits for Wine's server to end.
-hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine, idle seconds, env command...
+# its socket folder; an empty folder over the one to hide, if any. The
+# prefix shows through an overlay whose changes stay in that /run too:
+# sessions never meet, and the cache keeps the prefix its first session
+# made. Then Wine boots, descriptor 3 hears "ready" and the process waits
+# for Wine's server to end.
+hold_session() { # binfmt folder, binfmt entry, chroot, prefix, hidden folder or "", wineserver, wine, idle seconds, env command...
   set -e
-  local binfmt=$1 entry=$2 chroot=$3 prefix=$4 server=$5 wine=$6 idle=$7
-  shift 7
+  local binfmt=$1 entry=$2 chroot=$3 prefix=$4 hidden=$5 server=$6 wine=$7 idle=$8
+  shift 8
   mount -t binfmt_misc binfmt_misc "$binfmt"
   printf '%s' "$entry" >"$binfmt/register"
   mount -t proc proc "$chroot/proc"
@@ -172,6 +177,7 @@ hold_session() { # binfmt folder, binfmt entry, chroot, prefix, wineserver, wine
   mount --rbind /tmp "$chroot/tmp"
   mount -t tmpfs -o mode=755 tmpfs "$chroot/run"
   mkdir -p "$chroot/run/user/0"
+  [[ -z $hidden ]] || mount -t tmpfs -o mode=755 tmpfs "$chroot$hidden"
   if [[ ! -d $chroot$prefix ]]; then
     "$@" "$wine" wineboot --init 3>&-
     "$@" "$server" -w
@@ -256,7 +262,7 @@ session_start() { # session folder
     close_fds
     exec setsid unshare --map-root-user --mount --pid --fork --kill-child \
       bash -c "$(function_command hold_session)" "$HOLDER_NAME" "$dir/binfmt" "$BINFMT_ENTRY" \
-      "$WINE_CHROOT" "$PREFIX" "$WINESERVER_BIN" "$WINE" "$IDLE_SECONDS" \
+      "$WINE_CHROOT" "$PREFIX" "$HIDDEN" "$WINESERVER_BIN" "$WINE" "$IDLE_SECONDS" \
       chroot "$WINE_CHROOT" /usr/bin/env "${WINE_ENV[@]}" 3>"$dir/ready"
   ) </dev/null >"$dir/session.log" 2>&1 &
   unshare_pid=$!

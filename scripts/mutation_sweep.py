@@ -18,9 +18,11 @@ the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
 in code the modules' checks run (decoder/, plugin/, platform/ and harness/)
-goes to those checks too (labels win32, win64 and host32: the real modules
-under Wine and the 32-bit one under the 32-bit host), in a full native build
-made the first time one is needed. --list prints the faults without running
+goes to those checks too, once every fault has met the native tests (labels
+win32, win64 and host32: the real modules under Wine and the 32-bit one
+under the 32-bit host, in a full native build made then); they take minutes
+a fault, so the native tests' survivors are printed as found and the run may
+be stopped there. --list prints the faults without running
 anything. Not run by CI; see docs/contributing.md.
 """
 
@@ -498,6 +500,9 @@ class Planted:
 
 
 def sweep(mutants):
+    """The native tests over every fault first, then the module's checks over
+    the survivors in the code they run: those cost minutes a fault, so the
+    native picture is whole long before them."""
     scratch = Scratch()
     counts = {"not built": 0, "caught by the native tests": 0, "caught by the module's checks": 0}
     survivors = []
@@ -514,24 +519,24 @@ def sweep(mutants):
                     verdict = "caught by the native tests"
                 else:
                     verdict = "survived"
-            # The module's trees are made and checked without the fault first.
-            if (
-                verdict == "survived"
-                and mutant.path.startswith(MODULE_FOLDERS)
-                and scratch.prepare_module_tree()
-            ):
-                with scratch.planted(mutant):
-                    if not scratch.module_checks():
-                        verdict = "caught by the module's checks"
-            seconds = time.monotonic() - started
-            print(
-                f"[{number}/{len(mutants)}] {mutant.describe()}: {verdict} ({seconds:.0f} s)",
-                flush=True,
-            )
+            report(number, len(mutants), mutant, verdict, started)
             if verdict == "survived":
                 survivors.append(mutant)
             else:
                 counts[verdict] += 1
+        in_module = [m for m in survivors if m.path.startswith(MODULE_FOLDERS)]
+        if in_module:
+            print(f"\n{len(in_module)} of them in the modules' code, to the module's checks:", flush=True)
+        if in_module and scratch.prepare_module_tree():
+            for number, mutant in enumerate(in_module, 1):
+                started = time.monotonic()
+                with scratch.planted(mutant):
+                    caught = not scratch.module_checks()
+                verdict = "caught by the module's checks" if caught else "survived"
+                report(number, len(in_module), mutant, verdict, started)
+                if caught:
+                    survivors.remove(mutant)
+                    counts[verdict] += 1
     finally:
         scratch.remove()
     print(f"\n{len(mutants)} faults planted:")
@@ -541,6 +546,11 @@ def sweep(mutants):
     for mutant in survivors:
         print(f"SURVIVED {mutant.describe()}")
     return 1 if survivors else 0
+
+
+def report(number, total, mutant, verdict, started):
+    seconds = time.monotonic() - started
+    print(f"[{number}/{total}] {mutant.describe()}: {verdict} ({seconds:.0f} s)", flush=True)
 
 
 def main():

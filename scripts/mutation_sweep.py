@@ -526,7 +526,7 @@ def sweep(mutants):
                 counts[verdict] += 1
         in_module = [m for m in survivors if m.path.startswith(MODULE_FOLDERS)]
         if in_module:
-            print(f"\n{len(in_module)} of them in the modules' code, to the module's checks:", flush=True)
+            print(f"\n{len(in_module)} of them in the modules' code, to their checks:", flush=True)
         if in_module and scratch.prepare_module_tree():
             for number, mutant in enumerate(in_module, 1):
                 started = time.monotonic()

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr WORD kPlanes = 1;
-constexpr WORD kBitsPerPixel = 24;
 
 void PutWord(BYTE* at, WORD value) {
   at[0] = static_cast<BYTE>(value);
@@ -53,7 +52,7 @@ void TPPMFile::WriteBitmapHeader(BYTE* header, DWORD imageBytes) const {
   PutDword(header + 4, Width);
   PutDword(header + 8, Height);  // positive: rows run bottom-up
   PutWord(header + 12, kPlanes);
-  PutWord(header + 14, kBitsPerPixel);
+  PutWord(header + 14, kBitmapDepth);
   PutDword(header + 20, imageBytes);  // compression 0 (none) and the rest stay zero
 }
 

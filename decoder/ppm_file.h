@@ -37,6 +37,8 @@ constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
 // The bitmap header is a 40-byte BITMAPINFOHEADER plus room for one colour entry.
 constexpr size_t kBitmapHeaderSize = 40;
 constexpr size_t kBitmapHeaderBlockSize = 44;
+// The bitmap's depth: a pixel is three bytes, blue, green and red.
+constexpr WORD kBitmapDepth = 24;
 
 // The header's rules in the order the reader tests them; brindle explains a
 // refusal from the first one broken.

@@ -2,12 +2,6 @@
 #include "picture_paths.h"
 #include "ppm_file.h"
 
-namespace {
-
-constexpr uint16_t kBitmapDepth = 24;
-
-}  // namespace
-
 int32_t PictureInfoFromData(const BYTE* bytes, size_t size, PictureInfoRecord* info) {
   TPPMFile picture(bytes, size);
   if (!picture.ReadHeader()) return ResultNotAccepted;

@@ -43,7 +43,11 @@ UNSWEPT_FOLDERS = ("tests/", "bench/")
 # The code that the modules' checks run: the plug-in's own and the 32-bit host's.
 MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/")
 MODULE_LABELS = "win32|win64|host32"
-TEST_TIMEOUT_SECONDS = 300  # per test: a fault may make a loop endless
+# Per test, as a fault may make a loop endless: some times the longest
+# test's time (a few seconds for the quick tests under a sweep's load, a few
+# minutes for the module's checks, whose 32-bit ones run emulated).
+QUICK_TEST_TIMEOUT_SECONDS = 60
+MODULE_TEST_TIMEOUT_SECONDS = 300
 SLOW_TEST_SECONDS = 1.0
 QUICK_PRESET = "quick"  # the native tree alone and its tests
 QUICK_TREE = "build-quick"
@@ -422,7 +426,7 @@ class Scratch:
     def ctest(self, *selection):
         return self.run(
             "ctest", "--preset", QUICK_PRESET, "--stop-on-failure", "--timeout",
-            str(TEST_TIMEOUT_SECONDS), *selection,
+            str(QUICK_TEST_TIMEOUT_SECONDS), *selection,
         )
 
     def baseline(self):
@@ -451,7 +455,8 @@ class Scratch:
 
     def module_checks(self):
         return self.run("cmake", "--build", "--preset", "native") and self.run(
-            "ctest", "--preset", "all", "-L", MODULE_LABELS, "--timeout", str(TEST_TIMEOUT_SECONDS)
+            "ctest", "--preset", "all", "-L", MODULE_LABELS, "--timeout",
+            str(MODULE_TEST_TIMEOUT_SECONDS),
         )
 
     def prepare_module_tree(self):

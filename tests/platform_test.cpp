@@ -60,6 +60,18 @@ TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+// A host that hands back the locked address for the handle is refused, as
+// Windows refuses it for a movable block: no size, no address, nothing freed.
+TEST_F(PlatformMemory, RefusesABlocksAddressForItsHandle) {
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
+  const HGLOBAL address = GlobalLock(block);
+  EXPECT_EQ(GlobalSize(address), 0u);
+  EXPECT_EQ(GlobalLock(address), nullptr);
+  EXPECT_EQ(GlobalFree(address), address);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
 // Over a 2 GiB block the sanitizers' allocators take seconds
 // (AddressSanitizer) to a minute (ThreadSanitizer, which zero-fills it);
 // the plain build checks the bound.

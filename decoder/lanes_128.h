@@ -7,8 +7,8 @@ namespace {
 struct Lanes128 {
   using Vector = __m128i;
   static constexpr size_t kChunks = 1;
-  static constexpr int kTurnsUnrolled =
-      4;  // a loop with one chunk a turn spends half its time counting
+  // A loop with one chunk a turn spends half its time counting.
+  static constexpr int kTurnsUnrolled = 4;
 
   static LANES_HELPER Vector Load(const void* from) {
     return _mm_loadu_si128(static_cast<const __m128i*>(from));

@@ -1,5 +1,6 @@
 // The extremes: the largest picture the plug-in accepts, the first sizes past
-// its limit, and a picture of the largest size cut short.
+// its limit, a picture of the largest size cut short, and pictures that end
+// where readable memory ends.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -212,6 +213,19 @@ TEST_F(Extremes, LargestPictureCutShortLoadsWithZerosAndReadsNothingPastItsEnd) 
   EXPECT_TRUE(RowsAreZero(bits, 0, kLargestHeight - 2));
   EXPECT_EQ(fromFile.Blocks.InfoBytes(), fromMemory.Blocks.InfoBytes());
   EXPECT_TRUE(SameBlocks(bits, fromMemory.Blocks.Bits));
+}
+
+// A picture whose bytes end with its last row, at a guard page: the wide
+// loops read past a row's pixels only where the input goes on.
+TEST_F(Extremes, WholePicturesEndingAtAGuardPageReadNothingPastTheirEnd) {
+  for (const unsigned maxValue : {255u, 65535u}) {
+    for (unsigned width = 1; width <= 64; ++width) {
+      const std::string picture = PpmPicture(width, 2, maxValue);
+      const GuardedBytes guarded(picture);
+      const Decoded decoded(guarded.Source(), static_cast<LONG>(picture.size()), kInputMemory);
+      EXPECT_EQ(decoded.Result, ResultSuccess) << width << " pixels, maximum " << maxValue;
+    }
+  }
 }
 
 }  // namespace

@@ -124,10 +124,10 @@ HANDLE HandleOfSlot(int slot) {
   return reinterpret_cast<HANDLE>((static_cast<uintptr_t>(slot) + 1) * kHandleStep);
 }
 
+// Windows ignores a handle's two low bits, which are the program's to tag
+// it with; the values below the first handle name no file.
 int SlotOfHandle(HANDLE handle) {
-  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value == 0 || value % kHandleStep != 0) return -1;
-  const uintptr_t slot = value / kHandleStep - 1;
+  const uintptr_t slot = reinterpret_cast<uintptr_t>(handle) / kHandleStep - 1;
   return slot < kPlatformFileSlots ? static_cast<int>(slot) : -1;
 }
 

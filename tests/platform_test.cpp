@@ -101,6 +101,21 @@ TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
   CloseHandle(handle);
 }
 
+// Values below the first handle and past the table's last name no file,
+// while the first handle is open.
+TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
+  const TempFile file("abc");
+  const HANDLE first = OpenForReading(file.Path());
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(first), 4u);
+  for (const uintptr_t value :
+       {uintptr_t{1}, uintptr_t{3}, uintptr_t{kPlatformFileSlots + 1} * 4}) {
+    char byte = 0;
+    DWORD read = 0;
+    EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(value), &byte, 1, &read, nullptr)) << value;
+  }
+  CloseHandle(first);
+}
+
 TEST_F(PlatformFiles, OpensNoDirectoryAndNoMissingFile) {
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);

@@ -100,6 +100,21 @@ void ReadingAFile() {
   CloseHandle(file);
 }
 
+// A handle's two low bits are the program's to tag it with: the system
+// ignores them.
+void TaggedHandle() {
+  const Scratch scratch;
+  const HANDLE file = OpenForReading(scratch.File(), FILE_SHARE_READ);
+  if (!Check(file != INVALID_HANDLE_VALUE, "CreateFileA failed")) return;
+  const HANDLE tagged = reinterpret_cast<HANDLE>(reinterpret_cast<UINT_PTR>(file) | 3);
+  char byte = 0;
+  DWORD read = 0;
+  Check(ReadFile(tagged, &byte, 1, &read, nullptr) && read == 1 && byte == kContents[0],
+        "ReadFile through the tagged handle");
+  Check(CloseHandle(tagged), "CloseHandle of the tagged handle failed");
+  Check(!ReadFile(file, &byte, 1, &read, nullptr), "ReadFile after the tagged handle closed");
+}
+
 void MovingInAFile() {
   const Scratch scratch;
   const HANDLE file = OpenForReading(scratch.File(), FILE_SHARE_READ);
@@ -219,6 +234,7 @@ const CheckGroup kGroups[] = {
     {"GlobalAlloc: a movable block of no bytes", &ZeroByteMovableBlock},
     {"GlobalAlloc, GlobalLock, GlobalFree: what is refused", &RefusedBlocks},
     {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
+    {"ReadFile, CloseHandle: a handle's two low bits ignored", &TaggedHandle},
     {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
     {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -67,6 +68,7 @@ TEST_F(PlatformMemory, RefusesABlocksAddressForItsHandle) {
   const HGLOBAL address = GlobalLock(block);
   EXPECT_EQ(GlobalSize(address), 0u);
   EXPECT_EQ(GlobalLock(address), nullptr);
+  EXPECT_FALSE(GlobalUnlock(address));
   EXPECT_EQ(GlobalFree(address), address);
   GlobalUnlock(block);
   EXPECT_EQ(GlobalFree(block), nullptr);
@@ -88,6 +90,32 @@ TEST_F(PlatformMemory, PlacesBlocksUpToTheLargestA32BitProcessCouldHold) {
   const HGLOBAL largest = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T{0x7FFFFFFF});
   EXPECT_NE(largest, nullptr);
   GlobalFree(largest);
+}
+
+// The bytes of address space this process has mapped.
+rlim_t MappedBytes() {
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+  if (statm != nullptr) std::fclose(statm);
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A block the system has no memory for is none, as on Windows, and nothing
+// is counted; the process may map only a little more than it has.
+TEST_F(PlatformMemory, NoBlockWhereTheSystemHasNoMemoryForIt) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocators map reserves of their own";
+  constexpr rlim_t kSpareAddressSpace = rlim_t{64} << 20;
+  constexpr SIZE_T kMoreThanTheSpare = SIZE_T{1} << 30;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  const rlimit tight = {MappedBytes() + kSpareAddressSpace, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE, kMoreThanTheSpare);
+  const HGLOBAL zeroed = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMoreThanTheSpare);
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_EQ(fresh, nullptr);
+  EXPECT_EQ(zeroed, nullptr);
 }
 
 using PlatformFiles = ReleasesEverything;

@@ -34,8 +34,8 @@ extern const char kPluginFile[];
 // Fills api from the plug-in module at path; the module stays loaded for the
 // program's life. False, with a one-line reason in problem, when it cannot
 // be loaded or lacks an entry. Each loader is one implementation:
-// tests/support/linked_plugin.cpp, cli/library_plugin.cpp,
-// harness/pe_plugin.cpp, harness/win32_plugin.cpp.
+// cli/library_plugin.cpp, and those of harness/ (linked_plugin.cpp,
+// pe_plugin.cpp, win32_plugin.cpp), each build's brindle_host.
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
 
 // Fills the platform functions of api with this program's own: the

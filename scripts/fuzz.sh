@@ -20,13 +20,13 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target brindle_fuzz_seeds "${targets[@]/#/fuzz_}"
 
 rm -rf "$build/seeds"
-"$build/tests/fuzz/brindle_fuzz_seeds" "$build/seeds"
+"$build/brindle_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/crashes"
 
 fuzz() {  # a target, in its own process; its output in its log
   local target=$1
   mkdir -p "$build/corpus/$target"
-  exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -dict=tests/fuzz/ppm.dict \
+  exec "$build/fuzz_$target" -max_total_time="$seconds" -dict=tests/fuzz/ppm.dict \
     -artifact_prefix="$build/crashes/$target-" "$build/corpus/$target" "$build/seeds/$target" \
     >"$build/$target.log" 2>&1
 }

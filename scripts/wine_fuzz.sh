@@ -28,7 +28,7 @@ module=$(echo "$windows"/brindle.sp[ih])
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$native/tests/fuzz/brindle_fuzz_seeds" "$work/seeds"
+"$native/brindle_fuzz_seeds" "$work/seeds"
 seeds=$work/seeds/differential
 seed_count=$(ls "$seeds" | wc -l)
 total=$((seed_count + inputs))

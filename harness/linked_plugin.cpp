@@ -1,5 +1,8 @@
-// The native build's plug-in, linked in: the transcript drives it together
-// with the stand-in's fault injection, which must be the same copy.
+// LoadPlugin of the native build: no module to load, the native library
+// linked in and bound as a host binds a real module's exports, so that the
+// native programs print the answers the real modules' must equal. The
+// transcript drives it together with the stand-in's fault injection, which
+// must be the library's own copy.
 #include "plugin_api.h"
 
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {

@@ -142,6 +142,11 @@ void OpeningWhatIsNoFile() {
         "a missing file opened");
   Check(OpenForReading(scratch.File() + "/below", FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
         "a path through a file opened");
+  Check(OpenForReading("", FILE_SHARE_READ) == INVALID_HANDLE_VALUE, "an empty name opened");
+  const WCHAR noName[] = {0};
+  Check(CreateFileW(noName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr) ==
+            INVALID_HANDLE_VALUE,
+        "an empty wide name opened");
   char byte = 0;
   DWORD read = 99;
   Check(!ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &read, nullptr), "ReadFile of no file");
@@ -195,27 +200,37 @@ bool UnderWine() {
 #endif
 }
 
-// The ANSI functions take names of at most MAX_PATH - 1 characters on
-// Windows, as the stand-in does, and one more on Wine; far longer ones are
-// refused.
+// Both forms take names of at most MAX_PATH - 1 characters on Windows, as
+// the stand-in does; Wine's ANSI form takes one more and its wide form any
+// length.
 void LongNames() {
   constexpr size_t kLongestName = 259;
   constexpr size_t kFarLonger = 300;
   const Scratch scratch;
   const std::string folder =
       scratch.Folder() + "/" + std::string(80, 'd') + "/" + std::string(80, 'e');
+  const bool wine = UnderWine();
   const struct {
     size_t Length;
-    bool Opens;
-  } cases[] = {{kLongestName, true}, {kLongestName + 1, UnderWine()}, {kFarLonger, false}};
+    bool AnsiOpens;
+    bool WideOpens;
+  } cases[] = {
+      {kLongestName, true, true}, {kLongestName + 1, wine, wine}, {kFarLonger, false, wine}};
   for (const auto& c : cases) {
     const std::string path = folder + "/" + std::string(c.Length - folder.size() - 1, 'n');
     const std::string label = "a name of " + std::to_string(path.size()) + " characters";
     if (!Check(ScratchFolder::WriteAnyLength(path, kContents), label + ": cannot write it"))
       continue;
-    const HANDLE file = OpenForReading(path, FILE_SHARE_READ);
-    Check((file != INVALID_HANDLE_VALUE) == c.Opens, label + (c.Opens ? ": refused" : ": opened"));
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const std::basic_string<WCHAR> widePath(path.begin(), path.end());
+    const HANDLE ansi = OpenForReading(path, FILE_SHARE_READ);
+    const HANDLE wide = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    Check((ansi != INVALID_HANDLE_VALUE) == c.AnsiOpens,
+          label + (c.AnsiOpens ? ": refused" : ": opened") + " by CreateFileA");
+    Check((wide != INVALID_HANDLE_VALUE) == c.WideOpens,
+          label + (c.WideOpens ? ": refused" : ": opened") + " by CreateFileW");
+    if (ansi != INVALID_HANDLE_VALUE) CloseHandle(ansi);
+    if (wide != INVALID_HANDLE_VALUE) CloseHandle(wide);
   }
 }
 
@@ -236,9 +251,10 @@ const CheckGroup kGroups[] = {
     {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
     {"ReadFile, CloseHandle: a handle's two low bits ignored", &TaggedHandle},
     {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
-    {"CreateFileA: a directory, a missing file, a path through a file", &OpeningWhatIsNoFile},
+    {"CreateFileA and W: a directory, a missing file, a path through a file, no name",
+     &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
-    {"CreateFileA: the longest name, one longer and a far longer one", &LongNames},
+    {"CreateFileA, CreateFileW: the longest name, one longer, a far longer one", &LongNames},
     {"lstrcpyA and lstrlenA", &Strings},
 };
 

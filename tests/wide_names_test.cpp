@@ -45,8 +45,9 @@ TEST(WideProbe, JudgesTheHeadAsTheAnsiFormDoes) {
   }
 }
 
-// A picture under names in scripts that no ANSI code page holds together;
-// the last name takes a pair of UTF-16 units.
+// A picture under names in scripts that no ANSI code page holds together:
+// one name takes a pair of UTF-16 units, and the longest is sixty Chinese
+// characters, each of them three bytes in UTF-8, the most a unit takes.
 class WideFileNames : public ScratchDirectory,
                       public ::testing::WithParamInterface<const char16_t*> {
  protected:
@@ -77,10 +78,13 @@ TEST_P(WideFileNames, OpenAndDecodeAsTheAnsiFormDoesTheSameBytes) {
   EXPECT_EQ(wideBlocks.BitsBytes(), ansi.Blocks.BitsBytes());
 }
 
+const std::u16string kLongChineseName = std::u16string(60, u'\u56fe') + u".ppm";
+
 INSTANTIATE_TEST_SUITE_P(Scripts, WideFileNames,
                          ::testing::Values(u"\u03a9\u03bc\u03ad\u03b3\u03b1.ppm",
                                            u"\u041a\u0438\u0440\u0438\u043b\u043b.ppm",
-                                           u"\u56fe\u7247.ppm", u"\U0001D4AB.ppm"));
+                                           u"\u56fe\u7247.ppm", u"\U0001D4AB.ppm",
+                                           kLongChineseName.c_str()));
 
 using WideFileName = ScratchDirectory;
 

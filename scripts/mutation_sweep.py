@@ -17,13 +17,14 @@ Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
-in code the modules' checks run (decoder/, plugin/, platform/ and harness/)
-goes to those checks too, once every fault has met the native tests (labels
-win32, win64 and host32: the real modules under Wine and the 32-bit one
-under the 32-bit host, in a full native build made then); they take minutes
-a fault, so the native tests' survivors are printed as found and the run may
-be stopped there. --list prints the faults without running
-anything. Not run by CI; see docs/contributing.md.
+in code the modules' checks run (decoder/, plugin/, platform/, harness/ and
+cli/, some of which only the modules' trees build) goes to those checks
+too, once every fault has met the native tests (labels win32, win64 and
+host32: the real modules under Wine and the 32-bit one under the 32-bit
+host, in a full native build made then), and is skipped there if that build
+refuses it; they take minutes a fault, so the native tests' survivors are
+printed as found and the run may be stopped there. --list prints the faults
+without running anything. Not run by CI; see docs/contributing.md.
 """
 
 import argparse
@@ -40,11 +41,12 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 SOURCE_SUFFIXES = (".cpp", ".h")
 UNSWEPT_FOLDERS = ("tests/", "bench/")
-# The code that the modules' checks run: the plug-in's own and the 32-bit host's.
-MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/")
+# The code that the modules' checks run: the plug-in's own, the hosts' loaders
+# and brindle's routes to a module, which the quick tree partly never builds.
+MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/", "cli/")
 MODULE_LABELS = "win32|win64|host32"
-# Per test, as a fault may make a loop endless: some times the longest
-# test's time (a few seconds for the quick tests under a sweep's load, a few
+# Per test, as a fault may make a loop endless: several times the longest
+# test's time (about 10 s for the quick tests under a sweep's load, a few
 # minutes for the module's checks, whose 32-bit ones run emulated).
 QUICK_TEST_TIMEOUT_SECONDS = 60
 MODULE_TEST_TIMEOUT_SECONDS = 300
@@ -453,8 +455,11 @@ class Scratch:
             return self.ctest()
         return self.ctest("-E", self.slow_tests) and self.ctest("-R", self.slow_tests)
 
+    def module_build(self):
+        return self.run("cmake", "--build", "--preset", "native")
+
     def module_checks(self):
-        return self.run("cmake", "--build", "--preset", "native") and self.run(
+        return self.run(
             "ctest", "--preset", "all", "-L", MODULE_LABELS, "--timeout",
             str(MODULE_TEST_TIMEOUT_SECONDS),
         )
@@ -463,7 +468,11 @@ class Scratch:
         """Builds the full tree once; its checks must pass before any fault."""
         if self.module_tree_ready is None:
             print("  (making the module's trees and checking them, without a fault)", flush=True)
-            ready = self.run("cmake", "--preset", "native") and self.module_checks()
+            ready = (
+                self.run("cmake", "--preset", "native")
+                and self.module_build()
+                and self.module_checks()
+            )
             if not ready:
                 failed = self.path / "build" / FAILED_TESTS
                 names = failed.read_text().split() if failed.exists() else ["the build"]
@@ -531,15 +540,21 @@ def sweep(mutants):
                 counts[verdict] += 1
         in_module = [m for m in survivors if m.path.startswith(MODULE_FOLDERS)]
         if in_module:
-            print(f"\n{len(in_module)} of them in the modules' code, to their checks:", flush=True)
+            print(f"\n{len(survivors)} survived the native tests, {len(in_module)} of them"
+                  " in code the modules' checks run, which they meet now:", flush=True)
         if in_module and scratch.prepare_module_tree():
             for number, mutant in enumerate(in_module, 1):
                 started = time.monotonic()
                 with scratch.planted(mutant):
-                    caught = not scratch.module_checks()
-                verdict = "caught by the module's checks" if caught else "survived"
+                    # Code the quick tree never built may not compile in the modules' trees.
+                    if not scratch.module_build():
+                        verdict = "not built"
+                    elif not scratch.module_checks():
+                        verdict = "caught by the module's checks"
+                    else:
+                        verdict = "survived"
                 report(number, len(in_module), mutant, verdict, started)
-                if caught:
+                if verdict != "survived":
                     survivors.remove(mutant)
                     counts[verdict] += 1
     finally:

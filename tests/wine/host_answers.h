@@ -1,6 +1,6 @@
 // What the declared host asks the plug-in about each picture, and the lines
 // it prints of the answers. The native build prints the same lines over the
-// same pictures (native_answers.cpp), so that every answer of the real
+// same pictures (linked_answers.cpp), so that every answer of the real
 // module, called as the interface's hosts call it, is held to the native
 // library's. Knows nothing of the plug-in's own declarations.
 #pragma once

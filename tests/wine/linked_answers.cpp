@@ -2,7 +2,7 @@
 // module under Wine (declared_host.cpp), over the same pictures, in the same
 // lines (host_answers.h): the two outputs must be equal.
 //
-//   native_answers [LIST]
+//   linked_answers [LIST]
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,7 +17,7 @@ namespace {
 int failures = 0;
 
 void Fail(const std::string& label, const std::string& what) {
-  std::fprintf(stderr, "native_answers: %s: %s\n", label.c_str(), what.c_str());
+  std::fprintf(stderr, "linked_answers: %s: %s\n", label.c_str(), what.c_str());
   ++failures;
 }
 
@@ -112,14 +112,14 @@ int main(int argc, char** argv) {
   PluginApi api{};
   std::string problem;
   if (argc > 2 || !LoadPlugin("", api, problem)) {
-    std::fprintf(stderr, "native_answers: %s\n",
-                 problem.empty() ? "usage: native_answers [LIST]" : problem.c_str());
+    std::fprintf(stderr, "linked_answers: %s\n",
+                 problem.empty() ? "usage: linked_answers [LIST]" : problem.c_str());
     return 1;
   }
-  const ScratchFolder scratch("native_answers");
+  const ScratchFolder scratch("linked_answers");
   std::vector<PictureFile> pictures = WriteTranscriptPictures(scratch);
   if (pictures.empty() || (argc == 2 && !AddListedPictures(argv[1], pictures))) {
-    std::fprintf(stderr, "native_answers: cannot write the pictures or read the list\n");
+    std::fprintf(stderr, "linked_answers: cannot write the pictures or read the list\n");
     return 1;
   }
   std::printf("%s\n", PluginListing(api.GetPluginInfo).c_str());

@@ -83,10 +83,9 @@ Block* BlockOf(HGLOBAL handle) {
 
 // ---- files ----
 
-constexpr uintptr_t kHandleStep = 4;
-// The ANSI file functions of Windows take names of at most MAX_PATH (260)
-// characters with the terminating zero, unless a program opts in to long
-// paths; the plug-in does not.
+// The file functions of Windows, ANSI and wide, take names of at most
+// MAX_PATH (260) characters with the terminating zero in a process that is
+// not long-path aware, which a host need not be.
 constexpr size_t kLongestName = 259;
 
 // An open file: its descriptor, which file it is and what its opener let
@@ -121,13 +120,13 @@ int SlotFor(const struct stat& file, DWORD share) {
 }
 
 HANDLE HandleOfSlot(int slot) {
-  return reinterpret_cast<HANDLE>((static_cast<uintptr_t>(slot) + 1) * kHandleStep);
+  return reinterpret_cast<HANDLE>((static_cast<uintptr_t>(slot) + 1) * kPlatformHandleStep);
 }
 
 // Windows ignores a handle's two low bits, which are the program's to tag
 // it with; the values below the first handle name no file.
 int SlotOfHandle(HANDLE handle) {
-  const uintptr_t slot = reinterpret_cast<uintptr_t>(handle) / kHandleStep - 1;
+  const uintptr_t slot = reinterpret_cast<uintptr_t>(handle) / kPlatformHandleStep - 1;
   return slot < kPlatformFileSlots ? static_cast<int>(slot) : -1;
 }
 

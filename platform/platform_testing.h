@@ -14,9 +14,10 @@ struct PlatformResources {
 
 PLATFORM_API PlatformResources PlatformLiveResources(void);
 
-// How many files the stand-in holds open at once; its handle values stay
-// below 0x10000.
+// How many files the stand-in holds open at once, and the step between its
+// handle values, the first of which is one step: they stay below 0x10000.
 constexpr int kPlatformFileSlots = 4096;
+constexpr uintptr_t kPlatformHandleStep = 4;
 
 // The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, CreateFileW,
 // GetFileSize, SetFilePointer, ReadFile.

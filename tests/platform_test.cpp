@@ -61,8 +61,9 @@ TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
-// A host that hands back the locked address for the handle is refused, as
-// Windows refuses it for a movable block: no size, no address, nothing freed.
+// The stand-in takes only handles: a block's locked address handed back for
+// its handle gets no size, no address and frees nothing, where Windows would
+// map it back to its block. A plug-in that mixed the two fails here.
 TEST_F(PlatformMemory, RefusesABlocksAddressForItsHandle) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
   const HGLOBAL address = GlobalLock(block);
@@ -118,6 +119,14 @@ TEST_F(PlatformMemory, NoBlockWhereTheSystemHasNoMemoryForIt) {
   EXPECT_EQ(zeroed, nullptr);
 }
 
+size_t OpenDescriptors() {
+  size_t count = 0;
+  DIR* directory = opendir("/proc/self/fd");
+  while (readdir(directory) != nullptr) ++count;
+  closedir(directory);
+  return count;
+}
+
 using PlatformFiles = ReleasesEverything;
 
 TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
@@ -129,24 +138,29 @@ TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
   CloseHandle(handle);
 }
 
-// Values below the first handle and past the table's last name no file,
-// while the first handle is open.
+// Values below the first handle, past the table's last and of no handle
+// at all name no file while the first handle is open, and read nothing.
 TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
   const TempFile file("abc");
   const HANDLE first = OpenForReading(file.Path());
-  ASSERT_EQ(reinterpret_cast<uintptr_t>(first), 4u);
-  for (const uintptr_t value :
-       {uintptr_t{1}, uintptr_t{3}, uintptr_t{kPlatformFileSlots + 1} * 4}) {
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(first), kPlatformHandleStep);
+  const uintptr_t pastTheTable = (kPlatformFileSlots + 1) * kPlatformHandleStep;
+  for (const uintptr_t value : {uintptr_t{0}, uintptr_t{1}, kPlatformHandleStep - 1, pastTheTable,
+                                reinterpret_cast<uintptr_t>(INVALID_HANDLE_VALUE)}) {
     char byte = 0;
-    DWORD read = 0;
+    DWORD read = 99;
     EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(value), &byte, 1, &read, nullptr)) << value;
+    EXPECT_EQ(read, 0u) << value;
   }
   CloseHandle(first);
 }
 
+// Nor holds a descriptor afterwards: a directory opens on this system.
 TEST_F(PlatformFiles, OpensNoDirectoryAndNoMissingFile) {
+  const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // Sharing is one file's own: a file held unshared leaves the others free.
@@ -202,14 +216,6 @@ TEST_F(PlatformFiles, FileSizeFillsBothHalves) {
   }
 }
 
-size_t OpenDescriptors() {
-  size_t count = 0;
-  DIR* directory = opendir("/proc/self/fd");
-  while (readdir(directory) != nullptr) ++count;
-  closedir(directory);
-  return count;
-}
-
 TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
   rlimit before{};
   getrlimit(RLIMIT_NOFILE, &before);
@@ -233,14 +239,6 @@ TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
   const HANDLE again = OpenForReading(file.Path());
   EXPECT_NE(again, INVALID_HANDLE_VALUE);
   CloseHandle(again);
-}
-
-TEST_F(PlatformFiles, ReadFromNoOpenFileFails) {
-  char byte;
-  DWORD read = 99;
-  EXPECT_FALSE(ReadFile(nullptr, &byte, 1, &read, nullptr));
-  EXPECT_EQ(read, 0u);
-  EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &read, nullptr));
 }
 
 using PlatformFaults = ReleasesEverything;

@@ -33,6 +33,10 @@ HANDLE OpenForReading(const std::string& path, DWORD share) {
   return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+HANDLE OpenForReading(const WCHAR* path, DWORD share) {
+  return CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 void ZeroFilledMovableBlock() {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
   if (!Check(block != nullptr, "GlobalAlloc failed")) return;
@@ -144,8 +148,7 @@ void OpeningWhatIsNoFile() {
         "a path through a file opened");
   Check(OpenForReading("", FILE_SHARE_READ) == INVALID_HANDLE_VALUE, "an empty name opened");
   const WCHAR noName[] = {0};
-  Check(CreateFileW(noName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr) ==
-            INVALID_HANDLE_VALUE,
+  Check(OpenForReading(noName, FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
         "an empty wide name opened");
   char byte = 0;
   DWORD read = 99;
@@ -200,9 +203,9 @@ bool UnderWine() {
 #endif
 }
 
-// Both forms take names of at most MAX_PATH - 1 characters on Windows, as
-// the stand-in does; Wine's ANSI form takes one more and its wide form any
-// length.
+// Both forms take names of at most MAX_PATH - 1 characters on Windows in a
+// process that is not long-path aware, as the stand-in does; Wine's ANSI
+// form takes one more and its wide form any length.
 void LongNames() {
   constexpr size_t kLongestName = 259;
   constexpr size_t kFarLonger = 300;
@@ -223,8 +226,7 @@ void LongNames() {
       continue;
     const std::basic_string<WCHAR> widePath(path.begin(), path.end());
     const HANDLE ansi = OpenForReading(path, FILE_SHARE_READ);
-    const HANDLE wide = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE wide = OpenForReading(widePath.c_str(), FILE_SHARE_READ);
     Check((ansi != INVALID_HANDLE_VALUE) == c.AnsiOpens,
           label + (c.AnsiOpens ? ": refused" : ": opened") + " by CreateFileA");
     Check((wide != INVALID_HANDLE_VALUE) == c.WideOpens,
@@ -251,7 +253,7 @@ const CheckGroup kGroups[] = {
     {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
     {"ReadFile, CloseHandle: a handle's two low bits ignored", &TaggedHandle},
     {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
-    {"CreateFileA and W: a directory, a missing file, a path through a file, no name",
+    {"CreateFileA, CreateFileW: a directory, a missing file, a path through a file, no name",
      &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
     {"CreateFileA, CreateFileW: the longest name, one longer, a far longer one", &LongNames},

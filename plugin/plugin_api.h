@@ -35,7 +35,10 @@ extern const char kPluginFile[];
 // program's life. False, with a one-line reason in problem, when it cannot
 // be loaded or lacks an entry. Each loader is one implementation:
 // cli/library_plugin.cpp, and those of harness/ (linked_plugin.cpp,
-// pe_plugin.cpp, win32_plugin.cpp), each build's brindle_host.
+// pe_plugin.cpp, win32_plugin.cpp), each build's brindle_host. The native
+// build's brindle_host (linked_plugin.cpp) loads no module: it binds the
+// library linked into the program, takes only an empty path and has no
+// kPluginFile.
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
 
 // Fills the platform functions of api with this program's own: the

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <string>
 
 #include "support.h"
 
@@ -34,11 +35,12 @@ struct HostState {
   Bitmap Blocks;
 };
 
-// A picture file, a file with the picture at kPictureOffset, and a handle
-// on the first standing at its start.
+// A picture file, a file with the picture at kPictureOffset (also by its
+// wide name), and a handle on the first standing at its start.
 struct Inputs {
   const char* Path;
   const char* PathAtOffset;
+  LPCWSTR WidePathAtOffset;
   HANDLE Handle;
 };
 
@@ -62,6 +64,11 @@ const Codes kFileCodes = {{"CreateFileA", ResultFileError},
 const Codes kOffsetCodes = {{"SetFilePointer", ResultNotAccepted}};
 // A size that cannot be had places no block.
 const Codes kSizeCodes = {{"GetFileSize", ResultNoMemory}};
+// The wide exports open the file by its wide name.
+const Codes kWideFileCodes = {{"CreateFileW", ResultFileError},
+                              {"GlobalAlloc", ResultNoMemory},
+                              {"GlobalLock", ResultNoMemory},
+                              {"ReadFile", ResultFileError}};
 
 Codes Joined(std::initializer_list<Codes> parts) {
   Codes all;
@@ -111,6 +118,12 @@ const Scenario kScenarios[] = {
                          &host.Blocks.Bits, 0, 0);
      },
      ResultSuccess, Joined({kFileCodes, kOffsetCodes, kSizeCodes})},
+    {"picture_wide_file_at_offset",
+     [](HostState& host, const Inputs& in) {
+       return GetPictureW(in.WidePathAtOffset, kPictureOffset, kInputFile, &host.Blocks.Info,
+                          &host.Blocks.Bits, 0, 0);
+     },
+     ResultSuccess, Joined({kWideFileCodes, kOffsetCodes, kSizeCodes})},
     {"picture_memory",
      [](HostState& host, const Inputs&) {
        return GetPicture(AsSource(kPicture), kPictureSize, kInputMemory, &host.Blocks.Info,
@@ -126,7 +139,8 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
   FaultSweep()
       : File_(kPicture),
         FileAtOffset_(kFileAtOffset),
-        Inputs_{File_.Path(), FileAtOffset_.Path(), nullptr} {}
+        WidePathAtOffset_(Widened(FileAtOffset_.Path())),
+        Inputs_{File_.Path(), FileAtOffset_.Path(), WidePathAtOffset_.c_str(), nullptr} {}
   void SetUp() override {
     ReleasesEverything::SetUp();
     Inputs_.Handle = CreateFileA(File_.Path(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -146,8 +160,14 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
   }
 
  private:
+  // A scratch file's path is ASCII: each byte is its character.
+  static std::u16string Widened(const std::string& path) {
+    return std::u16string(path.begin(), path.end());
+  }
+
   TempFile File_;
   TempFile FileAtOffset_;
+  std::u16string WidePathAtOffset_;
   Inputs Inputs_;
 };
 

@@ -228,4 +228,18 @@ TEST_F(Extremes, WholePicturesEndingAtAGuardPageReadNothingPastTheirEnd) {
   }
 }
 
+// A host's byte count of zero or below gives no bytes to read, and none is
+// read: the source is the guard page itself.
+TEST_F(Extremes, NoByteReadForACountOfZeroOrBelow) {
+  const GuardedBytes nothing("");
+  for (const LONG count : {0, -1}) {
+    InfoRecord info;
+    EXPECT_EQ(GetPictureInfo(nothing.Source(), count, kInputMemory, &info.Record),
+              ResultNotAccepted)
+        << count;
+    const Decoded decoded(nothing.Source(), count, kInputMemory);
+    EXPECT_EQ(decoded.Result, ResultNotAccepted) << count;
+  }
+}
+
 }  // namespace

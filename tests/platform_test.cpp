@@ -156,10 +156,13 @@ TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
 }
 
 // Nor holds a descriptor afterwards: a directory opens on this system.
-TEST_F(PlatformFiles, OpensNoDirectoryAndNoMissingFile) {
+TEST_F(PlatformFiles, OpensNoDirectoryNoMissingFileAndNoName) {
   const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OpenForReading(nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 

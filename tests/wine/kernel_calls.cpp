@@ -130,6 +130,10 @@ void MovingInAFile() {
   CheckEqual(SetFilePointer(file, -5, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER,
              "FILE_CURRENT -5");
   CheckEqual(SetFilePointer(file, -2, nullptr, FILE_END), kContentsSize - 2, "FILE_END -2");
+  CheckEqual(SetFilePointer(file, 0, nullptr, FILE_END + 1), INVALID_SET_FILE_POINTER,
+             "a method past FILE_END");
+  CheckEqual(SetFilePointer(file, 0, nullptr, FILE_CURRENT), kContentsSize - 2,
+             "position after a method past FILE_END");
   CheckEqual(SetFilePointer(file, 5000, nullptr, FILE_BEGIN), 5000u, "past the end");
   char byte = 0;
   DWORD read = 99;

@@ -139,6 +139,12 @@ void MovingInAFile() {
   DWORD read = 99;
   Check(ReadFile(file, &byte, 1, &read, nullptr), "ReadFile past the end failed");
   CheckEqual(read, 0u, "bytes read past the end");
+  // A position past 4 GiB, set and read back in two halves.
+  LONG high = 1;
+  CheckEqual(SetFilePointer(file, 5, &high, FILE_BEGIN), 5u, "FILE_BEGIN 4 GiB + 5");
+  high = 0;
+  CheckEqual(SetFilePointer(file, 0, &high, FILE_CURRENT), 5u, "position past 4 GiB, low half");
+  CheckEqual(high, LONG{1}, "position past 4 GiB, high half");
   CloseHandle(file);
 }
 

@@ -31,11 +31,14 @@ module_table() { # preset, module file, heading, paragraph...
   shift 3
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target brindle_module module_bench
+  local began ended
+  began=$(cut -d' ' -f1 /proc/loadavg)
   bash scripts/wine.sh run "build-$preset/module_bench.exe" "build-$preset/$module" >"$module_table"
+  ended=$(cut -d' ' -f1 /proc/loadavg)
   {
     printf '\n## %s\n\n' "$heading"
     printf '%s\n' "$@"
-    printf '\n'
+    printf 'Load average %s as it began, %s as it ended.\n\n' "$began" "$ended"
     cat "$module_table"
   } >>docs/benchmark.md
   echo "added the table of $module under Wine to docs/benchmark.md"

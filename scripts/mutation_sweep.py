@@ -18,7 +18,7 @@ the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
 in code the modules' checks run (decoder/, plugin/, platform/, harness/ and
-cli/, some of which only the modules' trees build) goes to those checks
+cli/, some of which the quick tree never builds) goes to those checks
 too, once every fault has met the native tests (labels win32, win64 and
 host32: the real modules under Wine and the 32-bit one under the 32-bit
 host, in a full native build made then), and is skipped there if that build

@@ -53,28 +53,24 @@ struct Scenario {
   Codes Failures;  // the result, by the name of the call that failed
 };
 
-// Each path's calls, each of which the sweep must see fail: a file's head
-// read from its start, then what an offset and the whole picture add.
-const Codes kFileCodes = {{"CreateFileA", ResultFileError},
-                          {"GlobalAlloc", ResultNoMemory},
-                          {"GlobalLock", ResultNoMemory},
-                          {"ReadFile", ResultFileError}};
-// A position that cannot be set leaves the file read from its start, where
-// no picture begins here.
-const Codes kOffsetCodes = {{"SetFilePointer", ResultNotAccepted}};
-// A size that cannot be had places no block.
-const Codes kSizeCodes = {{"GetFileSize", ResultNoMemory}};
-// The wide exports open the file by its wide name.
-const Codes kWideFileCodes = {{"CreateFileW", ResultFileError},
-                              {"GlobalAlloc", ResultNoMemory},
-                              {"GlobalLock", ResultNoMemory},
-                              {"ReadFile", ResultFileError}};
-
 Codes Joined(std::initializer_list<Codes> parts) {
   Codes all;
   for (const Codes& part : parts) all.insert(part.begin(), part.end());
   return all;
 }
+
+// Each path's calls, each of which the sweep must see fail: a file's head
+// read from its start (opened by its ANSI or its wide name), then what an
+// offset and the whole picture add.
+const Codes kReadCodes = {
+    {"GlobalAlloc", ResultNoMemory}, {"GlobalLock", ResultNoMemory}, {"ReadFile", ResultFileError}};
+const Codes kFileCodes = Joined({{{"CreateFileA", ResultFileError}}, kReadCodes});
+const Codes kWideFileCodes = Joined({{{"CreateFileW", ResultFileError}}, kReadCodes});
+// A position that cannot be set leaves the file read from its start, where
+// no picture begins here.
+const Codes kOffsetCodes = {{"SetFilePointer", ResultNotAccepted}};
+// A size that cannot be had places no block.
+const Codes kSizeCodes = {{"GetFileSize", ResultNoMemory}};
 
 const Codes kMemoryCodes = {{"GlobalAlloc", ResultNoMemory}, {"GlobalLock", ResultNoMemory}};
 const Codes kProbeCodes = {{"GlobalAlloc", 0}, {"GlobalLock", 0}, {"ReadFile", 0}};

@@ -61,9 +61,10 @@ TEST_F(PlatformMemory, CountsLiveBlocksAndLocks) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
-// The stand-in takes only handles: a block's locked address handed back for
-// its handle gets no size, no address and frees nothing, where Windows would
-// map it back to its block. A plug-in that mixed the two fails here.
+// Windows documents these calls for a block's handle alone, and the
+// stand-in takes nothing else: its locked address handed back gets no size,
+// no address and frees nothing, so a plug-in that mixed the two would fail
+// its tests under the stand-in.
 TEST_F(PlatformMemory, RefusesABlocksAddressForItsHandle) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
   const HGLOBAL address = GlobalLock(block);
@@ -155,14 +156,12 @@ TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
   CloseHandle(first);
 }
 
-// Nor holds a descriptor afterwards: a directory opens on this system.
-TEST_F(PlatformFiles, OpensNoDirectoryNoMissingFileAndNoName) {
+// A directory or a missing file opens nothing, and no descriptor is held
+// afterwards: on this system a directory does open, to be refused.
+TEST_F(PlatformFiles, RefusedOpensHoldNoDescriptor) {
   const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(OpenForReading(nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
-            INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 

@@ -47,7 +47,10 @@ TEST(WideProbe, JudgesTheHeadAsTheAnsiFormDoes) {
 
 // A picture under names in scripts that no ANSI code page holds together:
 // one name takes a pair of UTF-16 units, and the longest is sixty Chinese
-// characters, each of them three bytes in UTF-8, the most a unit takes.
+// characters, each of them three bytes in UTF-8, the most a unit takes:
+// enough that the folder's ASCII path leaves no slack for a conversion
+// that made room for fewer (and short enough that the ANSI form, which
+// takes 259 bytes, opens it beside a scratch folder of usual length).
 class WideFileNames : public ScratchDirectory,
                       public ::testing::WithParamInterface<const char16_t*> {
  protected:

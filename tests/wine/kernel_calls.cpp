@@ -160,6 +160,11 @@ void OpeningWhatIsNoFile() {
   const WCHAR noName[] = {0};
   Check(OpenForReading(noName, FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
         "an empty wide name opened");
+  Check(CreateFileA(nullptr, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr) ==
+            INVALID_HANDLE_VALUE,
+        "no name opened");
+  Check(OpenForReading(static_cast<const WCHAR*>(nullptr), FILE_SHARE_READ) == INVALID_HANDLE_VALUE,
+        "no wide name opened");
   char byte = 0;
   DWORD read = 99;
   Check(!ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &read, nullptr), "ReadFile of no file");
@@ -262,7 +267,8 @@ const CheckGroup kGroups[] = {
     {"GlobalAlloc, GlobalLock, GlobalFree: what is refused", &RefusedBlocks},
     {"CreateFileA, GetFileSize, ReadFile: a small file to its end", &ReadingAFile},
     {"ReadFile, CloseHandle: a handle's two low bits ignored", &TaggedHandle},
-    {"SetFilePointer: negative moves, the end, past the end", &MovingInAFile},
+    {"SetFilePointer: negative moves, the end, past the end, no method, past 4 GiB",
+     &MovingInAFile},
     {"CreateFileA, CreateFileW: a directory, a missing file, a path through a file, no name",
      &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},

@@ -90,6 +90,7 @@ void ReadingAFile() {
   const HANDLE file = OpenForReading(scratch.File(), FILE_SHARE_READ);
   if (!Check(file != INVALID_HANDLE_VALUE, "CreateFileA failed")) return;
   Check(reinterpret_cast<UINT_PTR>(file) <= kLargestProbeHandle, "handle above 0xFFFF");
+  Check(reinterpret_cast<UINT_PTR>(file) % 4 == 0, "a handle with its two low bits set");
   DWORD high = 99;
   CheckEqual(GetFileSize(file, &high), kContentsSize, "GetFileSize");
   CheckEqual(high, 0u, "GetFileSize, high half");

@@ -484,6 +484,14 @@ class Scratch:
     def planted(self, mutant):
         return Planted(self.path / mutant.path, mutant.lines)
 
+    def judged(self, mutant, build, tests, caught):
+        """The verdict on a fault: the build refuses it, the tests catch it
+        (the verdict caught names them), or it survives."""
+        with self.planted(mutant):
+            if not build():
+                return "not built"
+            return caught if not tests() else "survived"
+
     def remove(self):
         # A run stopped during the modules' checks can leave their Wine
         # sessions (tests/wine/CMakeLists.txt) holding on; they end here.
@@ -526,13 +534,8 @@ def sweep(mutants):
             sys.exit("mutation_sweep: the native tests fail without a fault; mend that first")
         for number, mutant in enumerate(mutants, 1):
             started = time.monotonic()
-            with scratch.planted(mutant):
-                if not scratch.quick_build():
-                    verdict = "not built"
-                elif not scratch.quick_tests():
-                    verdict = "caught by the native tests"
-                else:
-                    verdict = "survived"
+            verdict = scratch.judged(mutant, scratch.quick_build, scratch.quick_tests,
+                                     "caught by the native tests")
             report(number, len(mutants), mutant, verdict, started)
             if verdict == "survived":
                 survivors.append(mutant)
@@ -545,14 +548,9 @@ def sweep(mutants):
         if in_module and scratch.prepare_module_tree():
             for number, mutant in enumerate(in_module, 1):
                 started = time.monotonic()
-                with scratch.planted(mutant):
-                    # Code the quick tree never built may not compile in the modules' trees.
-                    if not scratch.module_build():
-                        verdict = "not built"
-                    elif not scratch.module_checks():
-                        verdict = "caught by the module's checks"
-                    else:
-                        verdict = "survived"
+                # Code the quick tree never built may not compile in the modules' trees.
+                verdict = scratch.judged(mutant, scratch.module_build, scratch.module_checks,
+                                         "caught by the module's checks")
                 report(number, len(in_module), mutant, verdict, started)
                 if verdict != "survived":
                     survivors.remove(mutant)

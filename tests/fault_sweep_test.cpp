@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -156,14 +157,9 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
   }
 
  private:
-  // A scratch file's path is ASCII: each byte is its character.
-  static std::u16string Widened(const std::string& path) {
-    return std::u16string(path.begin(), path.end());
-  }
-
   TempFile File_;
   TempFile FileAtOffset_;
-  std::u16string WidePathAtOffset_;
+  WideText WidePathAtOffset_;
   Inputs Inputs_;
 };
 

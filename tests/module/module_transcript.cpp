@@ -26,6 +26,7 @@
 #include "record_text.h"
 #include "scratch_folder.h"
 #include "transcript_pictures.h"
+#include "wide_text.h"
 
 #ifndef _WIN32
 #include "platform_testing.h"
@@ -79,11 +80,7 @@ const StandInHooks* const kStandIn = &kStandInHooks;
 
 // ---- the wide-name forms ----
 
-using WideText = std::basic_string<WCHAR>;
 constexpr WCHAR kWideHostFill = kHostFill * 0x0101;  // the host's fill in both bytes
-
-// The transcript's names are ASCII: each character widens as it is.
-WideText Widened(const std::string& ascii) { return WideText(ascii.begin(), ascii.end()); }
 
 // The source a wide-name form gets for the same input: the file's name
 // widened, or the same bytes.

@@ -10,6 +10,7 @@
 #include "brindle.h"
 #include "check_table.h"
 #include "scratch_folder.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ void LongNames() {
     const std::string label = "a name of " + std::to_string(path.size()) + " characters";
     if (!Check(ScratchFolder::WriteAnyLength(path, kContents), label + ": cannot write it"))
       continue;
-    const std::basic_string<WCHAR> widePath(path.begin(), path.end());
+    const WideText widePath = Widened(path);
     const HANDLE ansi = OpenForReading(path, FILE_SHARE_READ);
     const HANDLE wide = OpenForReading(widePath.c_str(), FILE_SHARE_READ);
     Check((ansi != INVALID_HANDLE_VALUE) == c.AnsiOpens,

@@ -28,6 +28,7 @@
 #include "plugin_api.h"
 #include "record_text.h"
 #include "scratch_folder.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ class Driver {
   // file's name widened, what the ANSI forms gave.
   bool WideFormsAgree(int32_t info, const PictureInfoRecord& record,
                       const std::string& picture) const {
-    const std::basic_string<WCHAR> name(Scratch_.begin(), Scratch_.end());  // an ASCII path
+    const WideText name = Widened(Scratch_);
     PictureInfoRecord wideRecord;
     std::memset(&wideRecord, 0xA5, sizeof wideRecord);
     if (Api_.GetPictureInfoW(name.c_str(), 0, kInputFile, &wideRecord) != info ||

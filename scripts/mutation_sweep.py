@@ -2,7 +2,7 @@
 """Plants single-edit faults in C++ sources, one at a time, and prints each
 one that no test catches.
 
-  scripts/mutation_sweep.py [--base REV] [--list] [PATH...]
+  scripts/mutation_sweep.py [--base REV] [--list] [--from N] [PATH...]
 
 The faults go into every line of the C++ files named (a folder names the
 C++ files in it) or, with none named, into the lines that this branch and
@@ -521,10 +521,10 @@ class Planted:
         self.path.write_text(self.original)
 
 
-def sweep(mutants):
-    """The native tests over every fault first, then the module's checks over
-    the survivors in the code they run: those cost minutes a fault, so the
-    native picture is whole long before them."""
+def sweep(mutants, first):
+    """The native tests over every fault from the first'th on, then the
+    module's checks over the survivors in the code they run: those cost
+    minutes a fault, so the native picture is whole long before them."""
     scratch = Scratch()
     counts = {"not built": 0, "caught by the native tests": 0, "caught by the module's checks": 0}
     survivors = []
@@ -532,7 +532,7 @@ def sweep(mutants):
         print(f"scratch clone: {scratch.path}", flush=True)
         if not scratch.baseline():
             sys.exit("mutation_sweep: the native tests fail without a fault; mend that first")
-        for number, mutant in enumerate(mutants, 1):
+        for number, mutant in enumerate(mutants[first - 1:], first):
             started = time.monotonic()
             verdict = scratch.judged(mutant, scratch.quick_build, scratch.quick_tests,
                                      "caught by the native tests")
@@ -557,7 +557,7 @@ def sweep(mutants):
                     counts[verdict] += 1
     finally:
         scratch.remove()
-    print(f"\n{len(mutants)} faults planted:")
+    print(f"\n{len(mutants) - first + 1} faults planted:")
     for verdict, count in counts.items():
         print(f"  {count} {verdict}")
     print(f"  {len(survivors)} survived")
@@ -580,6 +580,10 @@ def main():
         "--base", default="main", help="with no PATH: sweep the lines changed since (main)"
     )
     parser.add_argument("--list", action="store_true", help="print the faults, plant none")
+    parser.add_argument(
+        "--from", dest="first", type=int, default=1, metavar="N",
+        help="begin at the Nth fault (as --list counts them): to go on with a stopped sweep",
+    )
     arguments = parser.parse_args()
     os.chdir(ROOT)
     files = named_files(arguments.paths) if arguments.paths else changed_lines(arguments.base)
@@ -597,7 +601,9 @@ def main():
     if not mutants:
         print("mutation_sweep: no C++ source to sweep")
         return 0
-    return sweep(mutants)
+    if not 1 <= arguments.first <= len(mutants):
+        sys.exit(f"mutation_sweep: --from takes 1 to {len(mutants)}")
+    return sweep(mutants, arguments.first)
 
 
 if __name__ == "__main__":

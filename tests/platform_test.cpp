@@ -152,6 +152,7 @@ TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
     DWORD read = 99;
     EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(value), &byte, 1, &read, nullptr)) << value;
     EXPECT_EQ(read, 0u) << value;
+    EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(value))) << value;
   }
   CloseHandle(first);
 }
@@ -163,6 +164,17 @@ TEST_F(PlatformFiles, RefusedOpensHoldNoDescriptor) {
   EXPECT_EQ(OpenForReading(::testing::TempDir().c_str()), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenForReading("/nonexistent/file"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+// A handle holds its descriptor until it is closed, and is closed once.
+TEST_F(PlatformFiles, CloseReleasesTheDescriptorOnce) {
+  const TempFile file("abc");
+  const size_t descriptors = OpenDescriptors();
+  const HANDLE handle = OpenForReading(file.Path());
+  EXPECT_EQ(OpenDescriptors(), descriptors + 1);
+  EXPECT_TRUE(CloseHandle(handle));
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_FALSE(CloseHandle(handle));
 }
 
 // Sharing is one file's own: a file held unshared leaves the others free.

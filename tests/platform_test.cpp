@@ -255,6 +255,17 @@ TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
   CloseHandle(again);
 }
 
+// As Windows answers (where a fault in the copy is caught): no text is a
+// failure, not a fault. 64-bit Wine agrees; 32-bit Wine's catch does not
+// survive emulation here, so kernel_calls leaves it out.
+TEST(PlatformStrings, NoTextIsAFailure) {
+  char buffer[4] = "xyz";
+  EXPECT_EQ(lstrcpyA(nullptr, "abc"), nullptr);
+  EXPECT_EQ(lstrcpyA(buffer, nullptr), nullptr);
+  EXPECT_STREQ(buffer, "xyz");
+  EXPECT_EQ(lstrlenA(nullptr), 0);
+}
+
 using PlatformFaults = ReleasesEverything;
 
 TEST_F(PlatformFaults, FailsExactlyTheNthFailableCall) {

@@ -260,10 +260,6 @@ void Strings() {
   Check(std::memcmp(buffer, "abc\0xxxx", sizeof buffer) == 0, "lstrcpyA copied other bytes");
   CheckEqual(lstrlenA("abc"), 3, "lstrlenA");
   CheckEqual(lstrlenA(""), 0, "lstrlenA of an empty text");
-  // No text is no fault: each answers as for a failure.
-  Check(lstrcpyA(nullptr, "abc") == nullptr, "lstrcpyA gives a null destination");
-  Check(lstrcpyA(buffer, nullptr) == nullptr, "lstrcpyA copies from no text");
-  CheckEqual(lstrlenA(nullptr), 0, "lstrlenA of no text");
 }
 
 const CheckGroup kGroups[] = {
@@ -279,7 +275,7 @@ const CheckGroup kGroups[] = {
      &OpeningWhatIsNoFile},
     {"CreateFileA: sharing modes", &SharingModes},
     {"CreateFileA, CreateFileW: the longest name, one longer, a far longer one", &LongNames},
-    {"lstrcpyA and lstrlenA, no text among them", &Strings},
+    {"lstrcpyA and lstrlenA", &Strings},
 };
 
 }  // namespace

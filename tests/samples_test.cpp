@@ -229,4 +229,15 @@ TEST(LoopChoice, IsTheBestSetThisProcessorHas) {
   EXPECT_EQ(LoopSetName(ChosenLoopSet()), std::string(LoopSetName(best)));
 }
 
+// A set named is the one pictures are converted with, the portable one too:
+// the row tests and the benchmark name it to compare the others with.
+TEST(LoopChoice, NamedSetIsTheOneChosen) {
+  for (const LoopSet loops : kLoopSets) {
+    if (!ProcessorRuns(loops)) continue;
+    ChooseLoopSet(loops);
+    EXPECT_EQ(LoopSetName(ChosenLoopSet()), std::string(LoopSetName(loops)));
+  }
+  ChooseLoopSet(BestLoopSet());
+}
+
 }  // namespace

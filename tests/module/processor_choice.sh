@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The real module on emulated processors, from a Pentium II to a Haswell:
-# for each, which sample loops it runs, that its bitmaps and its transcript
+# The real module on emulated processors, from a Pentium II to a Haswell,
+# and a Haswell without XSAVE (its system saves no wide registers, so no
+# AVX2 loops, and asking what it saves is an illegal instruction): for
+# each, which sample loops it runs, that its bitmaps and its transcript
 # equal the native build's, and that it uses no instruction the processor
 # lacks (qemu stops the program on one).
 #
@@ -17,7 +19,8 @@ qemu=$1 host_brindle=$2 host_transcript=$3 module=$4
 native_brindle=$5 native_transcript=$6 sample=$7
 
 # Each processor with the set it must run.
-processors=(pentium2:Portable pentium3:Portable coreduo:SSE2 core2duo:SSSE3 Haswell:AVX2)
+processors=(pentium2:Portable pentium3:Portable coreduo:SSE2 core2duo:SSSE3 Haswell:AVX2
+  Haswell,-xsave:SSSE3)
 # name:maximum: one picture for each kind of loop (taken unchanged, one-byte
 # table and multiply, two-byte 65535 and quotients below and above 2^14),
 # wide enough for every chunk size and a tail.

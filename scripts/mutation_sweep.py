@@ -23,8 +23,10 @@ too, once every fault has met the native tests (labels win32, win64 and
 host32: the real modules under Wine and the 32-bit one under the 32-bit
 host, in a full native build made then), and is skipped there if that build
 refuses it; they take minutes a fault, so the native tests' survivors are
-printed as found and the run may be stopped there. --list prints the faults
-without running anything. Not run by CI; see docs/contributing.md.
+printed as found and the run may be stopped there. --list prints the faults,
+numbered as the sweep numbers them, without running anything; --from N
+begins at the Nth, to go on with a stopped sweep. Not run by CI; see
+docs/contributing.md.
 """
 
 import argparse
@@ -566,9 +568,14 @@ def sweep(mutants, first):
     return 1 if survivors else 0
 
 
+def numbered(number, total, mutant):
+    """A fault with its number, as --list and the sweep print it and --from takes it."""
+    return f"[{number}/{total}] {mutant.describe()}"
+
+
 def report(number, total, mutant, verdict, started):
     seconds = time.monotonic() - started
-    print(f"[{number}/{total}] {mutant.describe()}: {verdict} ({seconds:.0f} s)", flush=True)
+    print(f"{numbered(number, total, mutant)}: {verdict} ({seconds:.0f} s)", flush=True)
 
 
 def main():
@@ -582,7 +589,7 @@ def main():
     parser.add_argument("--list", action="store_true", help="print the faults, plant none")
     parser.add_argument(
         "--from", dest="first", type=int, default=1, metavar="N",
-        help="begin at the Nth fault (as --list counts them): to go on with a stopped sweep",
+        help="begin at the Nth fault (the [N/total] printed): to go on with a stopped sweep",
     )
     arguments = parser.parse_args()
     os.chdir(ROOT)
@@ -593,16 +600,16 @@ def main():
         for m in mutants_of(path)
         if lines is None or not lines.isdisjoint(i + 1 for i in m.lines)
     ]
+    if mutants and not 1 <= arguments.first <= len(mutants):
+        sys.exit(f"mutation_sweep: --from takes 1 to {len(mutants)}")
     if arguments.list:
-        for mutant in mutants:
-            print(mutant.describe())
+        for number, mutant in enumerate(mutants[arguments.first - 1:], arguments.first):
+            print(numbered(number, len(mutants), mutant))
         print(f"{len(mutants)} faults in {len(files)} files")
         return 0
     if not mutants:
         print("mutation_sweep: no C++ source to sweep")
         return 0
-    if not 1 <= arguments.first <= len(mutants):
-        sys.exit(f"mutation_sweep: --from takes 1 to {len(mutants)}")
     return sweep(mutants, arguments.first)
 
 

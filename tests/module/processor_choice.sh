@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# The real module on emulated processors, from a Pentium II to a Haswell,
-# with a Sandy Bridge (AVX without AVX2) and a Haswell without XSAVE (its
-# system saves no wide registers, and asking what it saves is an illegal
-# instruction), both of which must run the SSSE3 loops: for each, which
-# sample loops it runs, that its bitmaps and its transcript equal the
-# native build's, and that it uses no instruction the processor lacks (qemu
-# stops the program on one).
+# The real module on emulated processors, from a Pentium II to a Haswell:
+# for each, which sample loops it runs, that its bitmaps and its transcript
+# equal the native build's, and that it uses no instruction the processor
+# lacks (qemu stops the program on one).
 #
 # Which loops ran is read from qemu's log of the instructions it translated:
 # the static host lies below 0x10000000 (linked at 0x08048000), so code at
@@ -19,7 +16,10 @@ set -euo pipefail
 qemu=$1 host_brindle=$2 host_transcript=$3 module=$4
 native_brindle=$5 native_transcript=$6 sample=$7
 
-# Each processor with the set it must run.
+# Each processor with the set it must run. A Sandy Bridge has AVX but not
+# AVX2; a Haswell without XSAVE has AVX2, but its system saves no ymm
+# registers and asking which it saves (xgetbv) is an illegal instruction.
+# shellcheck disable=SC2054 # the comma is qemu's: a model less a feature
 processors=(pentium2:Portable pentium3:Portable coreduo:SSE2 core2duo:SSSE3 SandyBridge:SSSE3
   Haswell:AVX2 Haswell,-xsave:SSSE3)
 # name:maximum: one picture for each kind of loop (taken unchanged, one-byte

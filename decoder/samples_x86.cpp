@@ -12,7 +12,8 @@ namespace {
 
 constexpr unsigned kXmmAndYmmState = 0x6;  // bits of XCR0 the system must save
 
-// AVX2, with the system saving the wide registers on a task switch.
+// AVX2, with the system saving the wide registers on a task switch. What it
+// saves is asked with xgetbv, an illegal instruction unless OSXSAVE is set.
 bool HasAvx2(unsigned features) {
   if ((features & bit_OSXSAVE) == 0 || (features & bit_AVX) == 0) return false;
   unsigned savedLow, savedHigh;

@@ -140,7 +140,8 @@ TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
 }
 
 // Values below the first handle, past the table's last and of no handle
-// at all name no file while the first handle is open, and read nothing.
+// at all name no file while the first handle is open: they read nothing and
+// close nothing.
 TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
   const TempFile file("abc");
   const HANDLE first = OpenForReading(file.Path());
@@ -166,7 +167,8 @@ TEST_F(PlatformFiles, RefusedOpensHoldNoDescriptor) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-// A handle holds its descriptor until it is closed, and is closed once.
+// A handle holds its descriptor until it is closed, and is closed once: a
+// second close would close whatever file had taken the descriptor since.
 TEST_F(PlatformFiles, CloseReleasesTheDescriptorOnce) {
   const TempFile file("abc");
   const size_t descriptors = OpenDescriptors();
@@ -255,10 +257,11 @@ TEST_F(PlatformFiles, FullHandleTableRefusesWithoutLeaking) {
   CloseHandle(again);
 }
 
-// As Windows answers (where a fault in the copy is caught): no text is a
-// failure, not a fault. 64-bit Wine agrees; 32-bit Wine's catch does not
-// survive emulation here, so kernel_calls leaves it out.
-TEST(PlatformStrings, NoTextIsAFailure) {
+// A null text fails rather than crashes, as on Windows, which catches the
+// access fault: lstrcpyA gives null and writes nothing, lstrlenA gives 0.
+// 64-bit Wine does the same; 32-bit Wine's catch does not work under
+// emulation here, so tests/wine/kernel_calls.cpp leaves null texts out.
+TEST(PlatformStrings, NullTextIsAFailure) {
   char buffer[4] = "xyz";
   EXPECT_EQ(lstrcpyA(nullptr, "abc"), nullptr);
   EXPECT_EQ(lstrcpyA(buffer, nullptr), nullptr);

@@ -524,7 +524,7 @@ class Planted:
 
 
 def sweep(mutants, first):
-    """The native tests over every fault from the first'th on, then the
+    """The native tests over the faults from number first on, then the
     module's checks over the survivors in the code they run: those cost
     minutes a fault, so the native picture is whole long before them."""
     scratch = Scratch()

@@ -19,7 +19,9 @@
 //   zero; a failure leaves the host's handle variables alone;
 // - the progress callback it passes, with a value of its own, is never called;
 // - a 64-bit host's wide-name forms answer for the file's name as the ANSI
-//   forms do.
+//   forms do;
+// - each input kind, with the flags' other bits set or not, and each cause
+//   of failure a host tells apart come with their own answers.
 // Cross-built with mingw-w64 and run under Wine.
 //
 //   declared_host MODULE [LIST]
@@ -87,6 +89,13 @@ typedef int(PASCAL* GetPictureWFunction)(LPCWSTR source, HostLong offsetOrSize, 
 constexpr unsigned int kFileInput = 0;
 constexpr unsigned int kMemoryInput = 1;
 
+// The answers: 0 for success, a failure's code by its cause.
+constexpr int kAnswerSuccess = 0;
+constexpr int kAnswerNotSupported = 2;
+constexpr int kAnswerOutOfMemory = 4;
+constexpr int kAnswerFileError = 6;
+constexpr int kAnswerNotImplemented = -1;
+
 // ---- this host ----
 
 static_assert(sizeof(PictureInfo) == (sizeof(void*) == 8 ? 32 : 26),
@@ -102,6 +111,7 @@ struct Plugin {
   IsSupportedFunction IsSupported;
   GetPictureInfoFunction GetPictureInfo;
   GetPictureFunction GetPicture;
+  GetPictureFunction GetPreview;  // declared as GetPicture is
 #ifdef _WIN64
   IsSupportedWFunction IsSupportedW;
   GetPictureInfoWFunction GetPictureInfoW;
@@ -164,7 +174,8 @@ bool Load(const char* path, Plugin& plugin) {
          Find(module, "GetPictureInfoW", plugin.GetPictureInfoW) &&
          Find(module, "GetPictureW", plugin.GetPictureW) &&
 #endif
-         Find(module, "GetPicture", plugin.GetPicture);
+         Find(module, "GetPicture", plugin.GetPicture) &&
+         Find(module, "GetPreview", plugin.GetPreview);
 }
 
 // The file's bytes from its start, up to limit of them; false when it
@@ -265,7 +276,7 @@ class Host {
     std::memset(kept, kPoison, sizeof kept);
     PictureInfo* record = reinterpret_cast<PictureInfo*>(kept);
     const int result = Call(Label_, function, getPictureInfo, source, offsetOrSize, flags, record);
-    const size_t keptFrom = result == 0 ? sizeof(PictureInfo) : 0;
+    const size_t keptFrom = result == kAnswerSuccess ? sizeof(PictureInfo) : 0;
     for (size_t i = keptFrom; i < sizeof kept; ++i) {
       if (kept[i] != kPoison) {
         Fail(Label_,
@@ -331,6 +342,67 @@ class Host {
   std::string Path_;
 };
 
+const char kPicture[] = "P6\n1 1\n255\nabc";  // one pixel
+
+// Inputs whose answers a host tells apart, given to both functions that
+// take a picture.
+struct KnownAnswer {
+  const char* Label;
+  const char* Source;  // a file's name in scratch, or the bytes themselves
+  unsigned int Flags;
+  int InfoAnswer;
+  int PictureAnswer;
+};
+
+void CheckAnswer(const std::string& label, const char* function, int answer, int expected) {
+  if (answer != expected) {
+    Fail(label, std::string(function) + " answers " + std::to_string(answer) + ", not " +
+                    std::to_string(expected));
+  }
+}
+
+void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
+  constexpr unsigned int kOtherFlags = 0xFFF8;  // not looked at
+  scratch.Write("empty.ppm", "");
+  const KnownAnswer answers[] = {
+      {"a picture in memory", kPicture, kMemoryInput, kAnswerSuccess, kAnswerSuccess},
+      {"a picture in memory, other flags set", kPicture, kMemoryInput | kOtherFlags, kAnswerSuccess,
+       kAnswerSuccess},
+      {"a missing file", "missing.ppm", kFileInput, kAnswerFileError, kAnswerFileError},
+      // GetPictureInfo reads a file's first 2 KiB, which it lacks; GetPicture
+      // reads the whole file and has nothing to place.
+      {"an empty file", "empty.ppm", kFileInput, kAnswerFileError, kAnswerOutOfMemory},
+      {"bytes of no picture", "GIF89a", kMemoryInput, kAnswerNotSupported, kAnswerNotSupported},
+      {"an input kind of no meaning", kPicture, kMemoryInput + 1, kAnswerNotSupported,
+       kAnswerNotSupported},
+  };
+  for (const KnownAnswer& known : answers) {
+    std::string source = known.Flags == kFileInput ? scratch.PathOf(known.Source) : known.Source;
+    const HostLong offsetOrSize =
+        known.Flags == kFileInput ? 0 : static_cast<HostLong>(source.size());
+    PictureInfo record{};
+    CheckAnswer(known.Label, "GetPictureInfo",
+                Call(known.Label, "GetPictureInfo", plugin.GetPictureInfo, &source[0], offsetOrSize,
+                     known.Flags, &record),
+                known.InfoAnswer);
+    HANDLE info = nullptr;
+    HANDLE bits = nullptr;
+    CheckAnswer(known.Label, "GetPicture",
+                Call(known.Label, "GetPicture", plugin.GetPicture, &source[0], offsetOrSize,
+                     known.Flags, &info, &bits, &Progress, kHostData),
+                known.PictureAnswer);
+    LocalFree(info);
+    LocalFree(bits);
+  }
+  std::string name = scratch.PathOf("empty.ppm");
+  HANDLE info = kHostHandle;
+  HANDLE bits = kHostHandle;
+  CheckAnswer("a preview", "GetPreview",
+              Call("a preview", "GetPreview", plugin.GetPreview, &name[0], HostLong{0}, kFileInput,
+                   &info, &bits, &Progress, kHostData),
+              kAnswerNotImplemented);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -350,6 +422,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "declared_host: cannot write the pictures or read the list\n");
     return 1;
   }
+  AnswersByCause(plugin, scratch);
   BinaryStandardOutput();
   const auto getPluginInfo = [&plugin](int number, LPSTR buffer, int bufferLength) {
     return Call("plug-in", "GetPluginInfo", plugin.GetPluginInfo, number, buffer, bufferLength);

@@ -141,7 +141,8 @@ TEST_F(PlatformFiles, HandlesStayBelow0x10000) {
 
 // Values below the first handle, past the table's last and of no handle
 // at all name no file while the first handle is open: they read nothing and
-// close nothing.
+// close nothing. (Windows takes INVALID_HANDLE_VALUE for the process itself,
+// whose close does nothing and succeeds; no close of it is asked here.)
 TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
   const TempFile file("abc");
   const HANDLE first = OpenForReading(file.Path());
@@ -151,9 +152,12 @@ TEST_F(PlatformFiles, HandleValuesOutsideTheTableNameNoFile) {
                                 reinterpret_cast<uintptr_t>(INVALID_HANDLE_VALUE)}) {
     char byte = 0;
     DWORD read = 99;
-    EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(value), &byte, 1, &read, nullptr)) << value;
+    const HANDLE handle = reinterpret_cast<HANDLE>(value);
+    EXPECT_FALSE(ReadFile(handle, &byte, 1, &read, nullptr)) << value;
     EXPECT_EQ(read, 0u) << value;
-    EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(value))) << value;
+    if (handle != INVALID_HANDLE_VALUE) {
+      EXPECT_FALSE(CloseHandle(handle)) << value;
+    }
   }
   CloseHandle(first);
 }

@@ -56,8 +56,8 @@ bool Bind(const Lookup& lookup, const char* name, Function& entry, std::string& 
 template <typename Lookup>
 bool BindCheckedExports(const Lookup& lookup, PluginApi& api, std::string& problem) {
   using checked_exports::Bind;
-#define BRINDLE_BIND_CHECKED(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
-  ((kHostModule == ModuleWidth::Bits64 ? Ordinal64 : Ordinal32) == 0 ||                \
+#define BRINDLE_BIND_CHECKED(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes)            \
+  (ExportEntry{Name, #Symbol, Ordinal32, Ordinal64, ArgumentBytes}.OrdinalIn(kHostModule) == 0 || \
    Bind<Ordinal64>(lookup, Name, api.Field, problem))&&
   return BRINDLE_EXPORTS(BRINDLE_BIND_CHECKED) true;
 #undef BRINDLE_BIND_CHECKED

@@ -6,11 +6,10 @@
 // calls them through PASCAL pointers (stdcall on 32-bit x86; x86-64 has one
 // convention), and the stack pointer read around each call shows a callee
 // that removes another count of argument bytes than the host pushed. For
-// each picture it reads the
-// file itself, asks the probe with a 2 KiB buffer and with a file handle of
-// its own, measures and decodes from memory and from the file, and prints one
-// line of answers (host_answers.h), which must equal the native build's. It
-// checks besides what such a host relies on:
+// each picture it reads the file itself, asks the probe with a 2 KiB buffer
+// and with a file handle of its own, measures and decodes from memory and
+// from the file, and prints one line of answers (host_answers.h), which must
+// equal the native build's. It checks besides what such a host relies on:
 // - its packed record (26 bytes, or 32 for a 64-bit host) lies in a buffer
 //   filled with 0xCD: a success writes a null text-information handle and
 //   nothing past the record, a failure no byte at all;
@@ -20,8 +19,11 @@
 // - the progress callback it passes, with a value of its own, is never called;
 // - a 64-bit host's wide-name forms answer for the file's name as the ANSI
 //   forms do;
-// - each input kind, with the flags' other bits set or not, and each cause
-//   of failure a host tells apart come with their own answers.
+// - the answers are the codes it declares, by cause: a picture in memory,
+//   with the flags' other bits set or not, a missing file, an empty one,
+//   bytes of no picture, an input kind of no meaning, and GetPreview, not
+//   implemented (the transcripts, sharing the plug-in's codes, would agree
+//   on a changed one).
 // Cross-built with mingw-w64 and run under Wine.
 //
 //   declared_host MODULE [LIST]
@@ -373,7 +375,8 @@ void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
       // reads the whole file and has nothing to place.
       {"an empty file", "empty.ppm", kFileInput, kAnswerFileError, kAnswerOutOfMemory},
       {"bytes of no picture", "GIF89a", kMemoryInput, kAnswerNotSupported, kAnswerNotSupported},
-      {"an input kind of no meaning", kPicture, kMemoryInput + 1, kAnswerNotSupported,
+      // The kind is the flags' low three bits: 5 is none, not memory input.
+      {"an input kind of no meaning", kPicture, kMemoryInput | 4, kAnswerNotSupported,
        kAnswerNotSupported},
   };
   for (const KnownAnswer& known : answers) {
@@ -385,14 +388,17 @@ void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
                 Call(known.Label, "GetPictureInfo", plugin.GetPictureInfo, &source[0], offsetOrSize,
                      known.Flags, &record),
                 known.InfoAnswer);
-    HANDLE info = nullptr;
-    HANDLE bits = nullptr;
-    CheckAnswer(known.Label, "GetPicture",
-                Call(known.Label, "GetPicture", plugin.GetPicture, &source[0], offsetOrSize,
-                     known.Flags, &info, &bits, &Progress, kHostData),
-                known.PictureAnswer);
-    LocalFree(info);
-    LocalFree(bits);
+    HANDLE info = kHostHandle;
+    HANDLE bits = kHostHandle;
+    const int answer = Call(known.Label, "GetPicture", plugin.GetPicture, &source[0], offsetOrSize,
+                            known.Flags, &info, &bits, &Progress, kHostData);
+    CheckAnswer(known.Label, "GetPicture", answer, known.PictureAnswer);
+    if (answer == kAnswerSuccess) {
+      LocalFree(info);
+      LocalFree(bits);
+    } else if (info != kHostHandle || bits != kHostHandle) {
+      Fail(known.Label, "GetPicture: a failure wrote the host's handle variables");
+    }
   }
   std::string name = scratch.PathOf("empty.ppm");
   HANDLE info = kHostHandle;

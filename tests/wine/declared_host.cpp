@@ -364,7 +364,7 @@ void CheckAnswer(const std::string& label, const char* function, int answer, int
 }
 
 void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
-  constexpr unsigned int kOtherFlags = 0xFFF8;  // not looked at
+  constexpr unsigned int kOtherFlags = ~7u;  // every bit above the kind, not looked at
   scratch.Write("empty.ppm", "");
   const KnownAnswer answers[] = {
       {"a picture in memory", kPicture, kMemoryInput, kAnswerSuccess, kAnswerSuccess},

@@ -198,10 +198,50 @@ bool ReadFileStart(const std::string& path, DWORD limit, std::vector<char>& byte
   return done;
 }
 
+const char kPicture[] = "P6\n1 1\n255\nabc";  // one pixel
+
+// Inputs whose answers a host tells apart, given to both functions that
+// take a picture.
+struct KnownAnswer {
+  const char* Label;
+  const char* Source;  // a file's name in scratch, or the bytes themselves
+  unsigned int Flags;
+  int InfoAnswer;
+  int PictureAnswer;
+};
+
+void CheckAnswer(const std::string& label, const char* function, int answer, int expected) {
+  if (answer != expected) {
+    Fail(label, std::string(function) + " answers " + std::to_string(answer) + ", not " +
+                    std::to_string(expected));
+  }
+}
+
 class Host {
  public:
   Host(const Plugin& plugin, const PictureFile& picture)
       : Plugin_(plugin), Label_(picture.Label), Path_(picture.Path) {}
+
+  // The module's answers for a known cause, the picture file being the
+  // input's file where it is one, held to those the host expects.
+  void AnswersAs(const KnownAnswer& known) {
+    std::string bytes = known.Source;
+    const bool file = known.Flags == kFileInput;
+    const char* input = file ? "file" : "memory";
+    const LPSTR source = file ? &Path_[0] : &bytes[0];
+    const HostLong offsetOrSize = file ? 0 : static_cast<HostLong>(bytes.size());
+    PictureInfo record;
+    CheckAnswer(Label_, "GetPictureInfo",
+                Measure(input, source, offsetOrSize, known.Flags, "GetPictureInfo",
+                        Plugin_.GetPictureInfo, record),
+                known.InfoAnswer);
+    std::vector<BYTE> header;
+    std::vector<BYTE> pixels;
+    CheckAnswer(Label_, "GetPicture",
+                Decode(input, source, offsetOrSize, known.Flags, "GetPicture", Plugin_.GetPicture,
+                       header, pixels),
+                known.PictureAnswer);
+  }
 
   std::string Answers() {
     std::vector<char> bytes;
@@ -273,6 +313,19 @@ class Host {
   template <typename Source, typename Function>
   std::string Info(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
                    const char* function, Function getPictureInfo) {
+    PictureInfo record;
+    const int result =
+        Measure(input, source, offsetOrSize, flags, function, getPictureInfo, record);
+    return InfoAnswer(input, result,
+                      {record.left, record.top, record.width, record.height, record.x_density,
+                       record.y_density, record.colorDepth});
+  }
+
+  // GetPictureInfo into the host's record, in a buffer of poison, checked
+  // as the host relies on it; the result, and the record as it was left.
+  template <typename Source, typename Function>
+  int Measure(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
+              const char* function, Function getPictureInfo, PictureInfo& measured) {
     const std::string what = std::string(function) + " " + input + ": ";
     BYTE kept[sizeof(PictureInfo) + kAfterRecord];
     std::memset(kept, kPoison, sizeof kept);
@@ -290,14 +343,27 @@ class Host {
     if (result == 0 && record->hInfo != nullptr) {
       Fail(Label_, what + "a text-information handle, which the host would free");
     }
-    return InfoAnswer(input, result,
-                      {record->left, record->top, record->width, record->height, record->x_density,
-                       record->y_density, record->colorDepth});
+    std::memcpy(&measured, kept, sizeof measured);
+    return result;
   }
 
   template <typename Source, typename Function>
   std::string Picture(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
                       const char* function, Function getPicture) {
+    std::vector<BYTE> header;
+    std::vector<BYTE> pixels;
+    const int result =
+        Decode(input, source, offsetOrSize, flags, function, getPicture, header, pixels);
+    if (result != 0) return PictureAnswer(input, result, nullptr, 0, nullptr, 0);
+    return PictureAnswer(input, result, header.data(), header.size(), pixels.data(), pixels.size());
+  }
+
+  // GetPicture into the host's handle variables, checked as the host relies
+  // on them; the result, and on success the blocks' bytes, the blocks freed.
+  template <typename Source, typename Function>
+  int Decode(const char* input, Source source, HostLong offsetOrSize, unsigned int flags,
+             const char* function, Function getPicture, std::vector<BYTE>& header,
+             std::vector<BYTE>& pixels) {
     const std::string what = std::string(function) + " " + input + ": ";
     HANDLE info = kHostHandle;
     HANDLE bits = kHostHandle;
@@ -309,14 +375,14 @@ class Host {
       if (info != kHostHandle || bits != kHostHandle) {
         Fail(Label_, what + "a failure wrote the host's handle variables");
       }
-      return PictureAnswer(input, result, nullptr, 0, nullptr, 0);
+      return result;
     }
-    const std::vector<BYTE> header = TakeBlock(what + "header block", info);
-    const std::vector<BYTE> pixels = TakeBlock(what + "pixel block", bits);
+    header = TakeBlock(what + "header block", info);
+    pixels = TakeBlock(what + "pixel block", bits);
     for (size_t i = sizeof(BITMAPINFOHEADER); i < header.size(); ++i) {
       if (header[i] != 0) Fail(Label_, what + "header block byte " + std::to_string(i) + " not 0");
     }
-    return PictureAnswer(input, result, header.data(), header.size(), pixels.data(), pixels.size());
+    return result;
   }
 
   // A block handed over, read as local memory, then freed.
@@ -344,25 +410,6 @@ class Host {
   std::string Path_;
 };
 
-const char kPicture[] = "P6\n1 1\n255\nabc";  // one pixel
-
-// Inputs whose answers a host tells apart, given to both functions that
-// take a picture.
-struct KnownAnswer {
-  const char* Label;
-  const char* Source;  // a file's name in scratch, or the bytes themselves
-  unsigned int Flags;
-  int InfoAnswer;
-  int PictureAnswer;
-};
-
-void CheckAnswer(const std::string& label, const char* function, int answer, int expected) {
-  if (answer != expected) {
-    Fail(label, std::string(function) + " answers " + std::to_string(answer) + ", not " +
-                    std::to_string(expected));
-  }
-}
-
 void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
   constexpr unsigned int kOtherFlags = ~7u;  // every bit above the kind, not looked at
   scratch.Write("empty.ppm", "");
@@ -380,25 +427,7 @@ void AnswersByCause(const Plugin& plugin, const ScratchFolder& scratch) {
        kAnswerNotSupported},
   };
   for (const KnownAnswer& known : answers) {
-    std::string source = known.Flags == kFileInput ? scratch.PathOf(known.Source) : known.Source;
-    const HostLong offsetOrSize =
-        known.Flags == kFileInput ? 0 : static_cast<HostLong>(source.size());
-    PictureInfo record{};
-    CheckAnswer(known.Label, "GetPictureInfo",
-                Call(known.Label, "GetPictureInfo", plugin.GetPictureInfo, &source[0], offsetOrSize,
-                     known.Flags, &record),
-                known.InfoAnswer);
-    HANDLE info = kHostHandle;
-    HANDLE bits = kHostHandle;
-    const int answer = Call(known.Label, "GetPicture", plugin.GetPicture, &source[0], offsetOrSize,
-                            known.Flags, &info, &bits, &Progress, kHostData);
-    CheckAnswer(known.Label, "GetPicture", answer, known.PictureAnswer);
-    if (answer == kAnswerSuccess) {
-      LocalFree(info);
-      LocalFree(bits);
-    } else if (info != kHostHandle || bits != kHostHandle) {
-      Fail(known.Label, "GetPicture: a failure wrote the host's handle variables");
-    }
+    Host(plugin, {known.Label, scratch.PathOf(known.Source)}).AnswersAs(known);
   }
   std::string name = scratch.PathOf("empty.ppm");
   HANDLE info = kHostHandle;

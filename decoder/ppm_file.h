@@ -1,11 +1,10 @@
 // TPPMFile: one binary PPM picture read from bytes in memory. It reads the
-// header (header_reader.cpp) and builds a 24-bit bottom-up bitmap from the
-// pixel data behind it (ppm_file.cpp).
+// header (header_reader.cpp) and places and fills the blocks of a 24-bit
+// bottom-up bitmap (ppm_file.cpp), whose rows BitmapRows converts from the
+// pixel data behind the header, whole or in pieces (bitmap_rows.h).
 #pragma once
 
 #include "platform.h"
-
-class SampleConverter;
 
 // The header's syntax: bytes below the first text byte are control bytes
 // and end a line.
@@ -77,15 +76,24 @@ class TPPMFile {
   // True when the input begins with an accepted header.
   bool ReadHeader() { return FirstBrokenRule() == HeaderRule::None; }
 
-  // Places the header block and the pixel block and fills them, leaving both
-  // unlocked in hInfo and hBits. False when a block cannot be placed or
-  // locked; nothing stays placed then. Only after ReadHeader returned true.
+  // Places the header block and the pixel block and fills them from the
+  // input after the header, leaving both unlocked in hInfo and hBits. False
+  // when a block cannot be placed or locked; nothing stays placed then.
+  // Only after ReadHeader returned true.
   bool MakeBitmap();
+
+  // MakeBitmap in steps, for pixel data that comes in pieces: places both
+  // blocks, writes the header block and leaves the pixel block locked at
+  // OutCursor (or places nothing and gives false); then, once its rows are
+  // written, either hands both over unlocked or frees them.
+  bool PlaceBitmap();
+  void UnlockBitmap();
+  void FreeBitmap();
 
   const BYTE* const Data;
   const BYTE* const End;
   const BYTE* Cursor;
-  BYTE* OutCursor = nullptr;
+  BYTE* OutCursor = nullptr;  // the locked pixel block, while its rows are written
   char Comment[kCommentSize] = {};
   DWORD Width = 0;
   DWORD Height = 0;
@@ -102,6 +110,4 @@ class TPPMFile {
   HeaderLine ReadLine(char* destination, int32_t count);
   BYTE NextByte();
   void WriteBitmapHeader(BYTE* header, DWORD imageBytes) const;
-  void WritePixelRows();
-  void WriteShortRow(const SampleConverter& samples, const BYTE* in, size_t inBytes);
 };

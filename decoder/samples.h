@@ -25,18 +25,9 @@ class SampleConverter {
   size_t SampleBytes() const { return SampleBytes_; }
   size_t PixelBytes() const { return 3 * SampleBytes_; }
 
-  // Converts the given number of pixels from in to out (3 bytes each).
-  void ConvertPixels(const BYTE* in, BYTE* out, size_t pixels) const {
-    Convert_(in, out, pixels, Scale_);
-  }
-
-  // The pixels a row of this many needs converted after it so that the
-  // vector loops finish it themselves, leaving the portable loops only a
-  // pixel beyond it; 0 where the loops are the portable ones.
-  size_t OverrunPixels(size_t pixels) const {
-    return Vector_ ? (kVectorChunkPixels - pixels % kVectorChunkPixels) % kVectorChunkPixels + 1
-                   : 0;
-  }
+  // Converts the given number of pixels from in to out (3 bytes each),
+  // reading and writing no byte beyond them.
+  void ConvertPixels(const BYTE* in, BYTE* out, size_t pixels) const;
 
  private:
   SampleScale Scale_;

@@ -35,21 +35,18 @@ static int32_t PictureInfoFromFile(Name name, LONG_PTR offset, PictureInfoRecord
   return PictureInfoFromData(block.Bytes(), read, info);
 }
 
-// GetPicture's file input: the whole file goes into one zero-filled block of
-// the file's size; with the picture at an offset, the zeros behind it stand
-// in for missing bytes.
+// GetPicture's file input once the file is open: the decoder is handed
+// what a zero-filled block of the file's size would hold after reading the
+// file into it from the offset, but a piece at a time (picture.cpp).
+int32_t PictureFromOpenFile(const InputFile& file, LONG_PTR offset, HGLOBAL* infoHandle,
+                            HGLOBAL* bitsHandle);
+
 template <typename Name>
 static int32_t PictureFromFile(Name name, LONG_PTR offset, HGLOBAL* infoHandle,
                                HGLOBAL* bitsHandle) {
   const InputFile file(name);
   if (!file.IsOpen()) return ResultFileError;
-  const DWORD size = file.Size();
-  const LockedBlock block(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  if (block.Bytes() == nullptr) return ResultNoMemory;  // an empty file too
-  file.SeekFromStart(offset);
-  DWORD read = 0;
-  if (!file.Read(block.Bytes(), size, &read)) return ResultFileError;
-  return PictureFromData(block.Bytes(), size, infoHandle, bitsHandle);
+  return PictureFromOpenFile(file, offset, infoHandle, bitsHandle);
 }
 
 // GetPictureInfo and GetPictureInfoW: the input kind chooses the path.

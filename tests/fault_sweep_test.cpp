@@ -17,6 +17,8 @@ const LONG kPictureSize = static_cast<LONG>(kPicture.size());
 // Where the picture lies in a file of its own behind bytes that are no header.
 constexpr LONG kPictureOffset = 1000;
 const std::string kFileAtOffset = std::string(kPictureOffset, 'x') + kPicture;
+// A picture read in several pieces, each read of which must fail in turn.
+const std::string kLargePicture = PpmPicture(300, 200);
 
 // What the host hands in and must find unchanged after any failure.
 struct HostState {
@@ -37,9 +39,11 @@ struct HostState {
 };
 
 // A picture file, a file with the picture at kPictureOffset (also by its
-// wide name), and a handle on the first standing at its start.
+// wide name), a file of several pieces, and a handle on the first standing
+// at its start.
 struct Inputs {
   const char* Path;
+  const char* LargePath;
   const char* PathAtOffset;
   LPCWSTR WidePathAtOffset;
   HANDLE Handle;
@@ -109,6 +113,11 @@ const Scenario kScenarios[] = {
        return GetPicture(in.Path, 0, kInputFile, &host.Blocks.Info, &host.Blocks.Bits, 0, 0);
      },
      ResultSuccess, Joined({kFileCodes, kSizeCodes})},
+    {"picture_file_in_pieces",
+     [](HostState& host, const Inputs& in) {
+       return GetPicture(in.LargePath, 0, kInputFile, &host.Blocks.Info, &host.Blocks.Bits, 0, 0);
+     },
+     ResultSuccess, Joined({kFileCodes, kSizeCodes})},
     {"picture_file_at_offset",
      [](HostState& host, const Inputs& in) {
        return GetPicture(in.PathAtOffset, kPictureOffset, kInputFile, &host.Blocks.Info,
@@ -135,9 +144,11 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
   // handle is the test's own, so it is held only while the test runs.
   FaultSweep()
       : File_(kPicture),
+        LargeFile_(kLargePicture),
         FileAtOffset_(kFileAtOffset),
         WidePathAtOffset_(Widened(FileAtOffset_.Path())),
-        Inputs_{File_.Path(), FileAtOffset_.Path(), WidePathAtOffset_.c_str(), nullptr} {}
+        Inputs_{File_.Path(), LargeFile_.Path(), FileAtOffset_.Path(), WidePathAtOffset_.c_str(),
+                nullptr} {}
   void SetUp() override {
     ReleasesEverything::SetUp();
     Inputs_.Handle = CreateFileA(File_.Path(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -158,6 +169,7 @@ class FaultSweep : public ReleasesEverything, public ::testing::WithParamInterfa
 
  private:
   TempFile File_;
+  TempFile LargeFile_;
   TempFile FileAtOffset_;
   WideText WidePathAtOffset_;
   Inputs Inputs_;

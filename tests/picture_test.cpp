@@ -27,6 +27,14 @@ const std::string kPicture = PpmPicture(5, 3);
 const std::string kShortPicture = kPicture.substr(0, kPicture.size() - 4);
 const std::string kZeroedTail = kShortPicture + std::string(4, '\0');
 
+// A file read in several pieces, with two-byte samples; cut inside a sample
+// of its third piece, where the zeros after it stand in for the rest.
+const std::string kLargePicture = PpmPicture(301, 101, 65535);
+constexpr size_t kLargeCut = 2 * 64 * 1024 + 3;
+const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
+const std::string kLargeZeroedTail =
+    kLargeCutPicture + std::string(kLargePicture.size() - kLargeCut, '\0');
+
 const FileCase kFileCases[] = {
     {"picture", kPicture, 0, 0, ResultSuccess, kPicture},
     {"only_low_three_bits_count", kPicture, 0, 0x10, ResultSuccess, kPicture},
@@ -39,6 +47,13 @@ const FileCase kFileCases[] = {
     {"offset_at_end", kPicture, static_cast<LONG>(kPicture.size()), 0, ResultNotAccepted, ""},
     {"offset_past_end", kPicture, 100000, 0, ResultNotAccepted, ""},
     {"empty_file", "", 0, 0, ResultNoMemory, ""},
+    {"many_pieces", kLargePicture, 0, 0, ResultSuccess, kLargePicture},
+    {"many_pieces_at_offset", "abc" + kLargePicture, 3, 0, ResultSuccess, kLargePicture},
+    {"many_pieces_and_more_bytes", kLargePicture + std::string(100000, 'x'), 0, 0, ResultSuccess,
+     kLargePicture},
+    {"many_pieces_cut", kLargeCutPicture, 0, 0, ResultSuccess, kLargeZeroedTail},
+    {"many_pieces_cut_at_offset", "abcdefg" + kLargeCutPicture, 7, 0, ResultSuccess,
+     kLargeZeroedTail},
     {"not_a_picture", "P3\n5 3\n255\n1 2 3", 0, 0, ResultNotAccepted, ""},
 };
 
@@ -57,9 +72,9 @@ TEST_P(PictureFile, DecodesFromOffset) {
 INSTANTIATE_TEST_SUITE_P(Files, PictureFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// No block holds a file of 4 GiB or more, however its size's low 32 bits
-// read: a sparse one whose size is 4 GiB plus the picture's is refused as a
-// 32-bit process must refuse it, not read as the picture alone.
+// A file of 4 GiB or more has no size in 32 bits, however its low 32 bits
+// read: a sparse one whose size is 4 GiB plus the picture's gets the answer
+// of a size that cannot be had, as in a 32-bit process, not the picture.
 TEST_F(ReleasesEverything, FileOf4GiBOrMoreGetsNoBlock) {
   const TempFile file(kPicture);
   ASSERT_EQ(truncate(file.Path(), (off_t{1} << 32) + static_cast<off_t>(kPicture.size())), 0);

@@ -1,8 +1,8 @@
 // The bitmap builder with each set of sample loops this processor runs.
-// Where the input and the bitmap go on past a row, the row's conversion
-// overruns into the next one; against the portable loops, which never do, for
-// every width up to a few chunks, input that ends with the pixels, goes on
-// or stops short. The input is a copy of exactly its size and the pixel
+// A row's last pixels go through the vector loops again where the portable
+// ones would take more than one; against the portable loops, for every
+// width up to a few chunks, input that ends with the pixels, goes on or
+// stops short. The input is a copy of exactly its size and the pixel
 // block exactly the bitmap's, so a read or write past either shows up under
 // AddressSanitizer.
 #include <string>

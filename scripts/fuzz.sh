@@ -14,7 +14,7 @@ if [[ ${1:-} == --long ]]; then
   seconds=${2:?usage: scripts/fuzz.sh [--long SECONDS]}
 fi
 
-targets=(header_reader memory_input file_input differential)
+targets=(header_reader memory_input file_input differential pieces)
 build=build-fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target brindle_fuzz_seeds "${targets[@]/#/fuzz_}"

@@ -85,8 +85,9 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-// The memory target takes a byte count and the file target an offset in
-// front of the bytes; each gets the plain form and a few others.
+// The memory target takes a byte count, the file target an offset and the
+// pieces target the seed of its pieces' sizes in front of the bytes; each
+// gets the plain form and a few others.
 std::vector<Seed> InputForms(const Seed& seed, const char* target) {
   const std::string target_name = target;
   const uint32_t size = static_cast<uint32_t>(seed.Bytes.size());
@@ -101,6 +102,9 @@ std::vector<Seed> InputForms(const Seed& seed, const char* target) {
             {"offset_512", LittleEndian(512) + junk + seed.Bytes},
             {"negative_offset", LittleEndian(0x80000000) + seed.Bytes}};
   }
+  if (target_name == "pieces") {
+    return {{"seed_1", LittleEndian(1) + seed.Bytes}, {"seed_7", LittleEndian(7) + seed.Bytes}};
+  }
   return {{"plain", seed.Bytes}};
 }
 
@@ -113,7 +117,8 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   mkdir(root.c_str(), 0755);
-  for (const char* target : {"header_reader", "memory_input", "file_input", "differential"}) {
+  for (const char* target :
+       {"header_reader", "memory_input", "file_input", "differential", "pieces"}) {
     const std::string folder = root + "/" + target;
     mkdir(folder.c_str(), 0755);
     for (const Seed& seed : Seeds()) {

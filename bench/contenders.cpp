@@ -126,41 +126,8 @@ Decoded CopyPixelBytesFrom(const BYTE* pixels, const PictureShape& shape) {
   return Decoded(block);
 }
 
-// The file's bytes in a zero-filled block of their size, which is locked
-// until the object goes.
-class FileBlock {
- public:
-  explicit FileBlock(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path);
-    const size_t size = static_cast<size_t>(lseek(fd, 0, SEEK_END));
-    lseek(fd, 0, SEEK_SET);
-    Block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    Bytes_ = static_cast<BYTE*>(GlobalLock(Block_));
-    if (Bytes_ == nullptr) {
-      close(fd);
-      throw std::runtime_error(std::string("cannot place a block for ") + path);
-    }
-    for (size_t done = 0; done < size;) {
-      const ssize_t n = read(fd, Bytes_ + done, size - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-  }
-  ~FileBlock() {
-    GlobalUnlock(Block_);
-    GlobalFree(Block_);
-  }
-  FileBlock(const FileBlock&) = delete;
-  FileBlock& operator=(const FileBlock&) = delete;
-
-  const BYTE* Bytes() const { return Bytes_; }
-
- private:
-  HGLOBAL Block_;
-  BYTE* Bytes_;
-};
+// As GetPicture reads a file: one buffer of this size a call.
+constexpr size_t kFilePieceBytes = 64 * 1024;
 
 const BYTE* PixelBytes(const BenchPicture& picture, const BYTE* file) {
   return file + picture.HeaderBytes;
@@ -174,8 +141,25 @@ Decoded CopyPixelBytes(const BenchPicture& picture) {
 }
 
 Decoded ReadFileThenCopy(const BenchPicture& picture) {
-  const FileBlock file(picture.Stored.c_str());
-  return CopyPixelBytesFrom(PixelBytes(picture, file.Bytes()), picture.Shape);
+  const int fd = open(picture.Stored.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + picture.Stored);
+  const size_t inBytes = PixelDataBytes(picture.Shape);
+  const size_t bytes = std::max(inBytes, BitmapBytes(picture.Shape));
+  BYTE* block = static_cast<BYTE*>(std::malloc(bytes));
+  std::vector<BYTE> piece(kFilePieceBytes);
+  // The header's bytes are read and dropped, as the pixel bytes' copy starts after them.
+  size_t fileAt = 0;
+  for (ssize_t n; (n = read(fd, piece.data(), piece.size())) > 0;
+       fileAt += static_cast<size_t>(n)) {
+    const size_t from = std::max(fileAt, picture.HeaderBytes);
+    const size_t end = std::min(fileAt + static_cast<size_t>(n), picture.HeaderBytes + inBytes);
+    if (from < end) {
+      std::memcpy(block + from - picture.HeaderBytes, piece.data() + from - fileAt, end - from);
+    }
+  }
+  close(fd);
+  std::memset(block + inBytes, 0, bytes - inBytes);
+  return Decoded(block);
 }
 
 Decoded CopyIntoBitmap(const BenchPicture& picture) {

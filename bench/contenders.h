@@ -48,9 +48,8 @@ Decoded GetPictureFromFile(const BenchPicture& picture);
 // the input's pixel bytes copied into it and the rest, where the bitmap is
 // the larger, zeroed.
 Decoded CopyPixelBytes(const BenchPicture& picture);
-// The floor for file input: the whole file read into a zero-filled block
-// placed as GetPicture places its own (the platform's GlobalAlloc), then the
-// floor's copy from there.
+// The floor for file input: the floor, with the input's bytes read from the
+// file a piece at a time into one buffer and copied from there.
 Decoded ReadFileThenCopy(const BenchPicture& picture);
 // The floor of earlier runs, kept for comparison: a fresh block of the
 // bitmap's size and as many pixel bytes copied as it holds, which is half

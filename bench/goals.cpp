@@ -40,6 +40,9 @@ bool ScaledBytes(const PictureShape& shape, LoopSet loops) {
 bool LargeUnchangedFromFiles(const PictureShape& shape, LoopSet) {
   return shape.MaxValue == kLargestByteMax && Pixels(shape) >= kGoalPixels;
 }
+bool FullWordsFromFiles(const PictureShape& shape, LoopSet) {
+  return shape.MaxValue == kLargestWordMax && Pixels(shape) == kGoalPixels;
+}
 
 struct SpeedGoal {
   GoalInput Input;
@@ -59,12 +62,14 @@ const SpeedGoal kSpeedGoals[] = {
     {GoalInput::kMemory, "maxima below 255, 1920x1080", "AVX2, SSSE3", 1.25, ScaledBytes},
     {GoalInput::kFile, "maximum 255, 1920x1080 and larger", "the plug-in's choice", 1.10,
      LargeUnchangedFromFiles},
+    {GoalInput::kFile, "maximum 65535, 1920x1080", "the plug-in's choice", 1.15,
+     FullWordsFromFiles},
 };
 
 }  // namespace
 
 const char* FloorName(GoalInput input) {
-  return input == GoalInput::kMemory ? "floor" : "floor for files";
+  return input == GoalInput::kMemory ? "floor" : "memory input";
 }
 
 double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops) {

@@ -2,6 +2,7 @@
 // each set of loops, the real module's under Wine for the set it chose.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 #include "pictures.h"
@@ -11,17 +12,27 @@ enum class GoalInput { kMemory, kFile };
 
 // The two goals that no floor judges, as the table and the verdicts name them.
 constexpr char kFasterGoal[] = "faster than stb_image and libnetpbm";
-constexpr char kPeakGoal[] = "peak ≤ file + bitmap";
+constexpr char kPeakGoal[] = "peak ≤ bitmap + header + 1 MiB";
 
-// The most times its floor's time GetPicture may take on a picture with
-// this input and these loops, or 0 where no goal is set. Memory input is
-// held to the floor (the larger of the input's and the bitmap's pixel
-// bytes copied into a fresh block), file input to the floor for files (the
-// file read into a zero-filled block as the platform places it, then the
-// floor's copy).
+// What file input may hold beyond the bitmap's two blocks: its buffer, and
+// the blocks' bookkeeping (headers, page rounding).
+constexpr int64_t kFileBufferAllowance = 1024 * 1024;
+constexpr int64_t kBookkeepingBytes = 16 * 1024;
+constexpr int64_t kBitmapHeaderBlockBytes = 44;
+
+// Whether a peak of blocks alive during one call meets kPeakGoal.
+inline bool PeakMet(int64_t peak, int64_t bitmapBytes) {
+  return peak <= bitmapBytes + kBitmapHeaderBlockBytes + kFileBufferAllowance + kBookkeepingBytes;
+}
+
+// The most times its reference's time GetPicture may take on a picture
+// with this input and these loops, or 0 where no goal is set. Memory input
+// is held to the floor (the larger of the input's and the bitmap's pixel
+// bytes copied into a fresh block), file input to GetPicture with the same
+// bytes in memory: what a host waits for beyond that is the file's reading.
 double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops);
 
-// "floor" or "floor for files".
+// What each input's goal is judged against: "floor" or "memory input".
 const char* FloorName(GoalInput input);
 
 // The goals as a Markdown table: pictures, loops, input and goal.

@@ -1,16 +1,17 @@
 // module_bench: a real module, brindle.spi or brindle.sph as the program's
 // width is, loaded as a host loads it, timed where it runs (under Wine
 // through scripts/wine.sh, or on Windows), over the pictures of the native
-// benchmark: GetPicture from
-// memory and from a file against the floors of bench/goals.h measured the
-// same way there: GlobalAlloc of the larger of the input's and the bitmap's
-// size, lock, memcpy, unlock, free, and for files the file read into a
-// zero-filled block first; and the earlier floor beside them, GlobalAlloc of
-// the bitmap's size and as many bytes copied as it holds. Interleaved rounds as
-// in brindle_bench, by the wall clock: a thread's CPU time there moves in
-// steps of the system's clock tick. Prints a Markdown table that
-// scripts/bench.sh adds to docs/benchmark.md; file input is held to the
-// floor for files, the rest to the floor.
+// benchmark: GetPicture from memory and from a file, against the floors of
+// bench/goals.h measured the same way there: GlobalAlloc of the larger of
+// the input's and the bitmap's size, lock, memcpy, unlock, free, and for
+// files the same with the bytes read from the file in 64 KiB pieces; and the
+// earlier floor beside them, GlobalAlloc of the bitmap's size and as many
+// bytes copied as it holds. Interleaved rounds as in brindle_bench, by the
+// wall clock: a thread's CPU time there moves in steps of the system's clock
+// tick. The module's global blocks are counted (global_blocks.h) during one
+// untimed call of each GetPicture. Prints a Markdown table that
+// scripts/bench.sh adds to docs/benchmark.md; memory input is held to the
+// floor, file input to memory input.
 //   module_bench.exe MODULE [SECONDS_PER_PICTURE]
 #include <windows.h>
 
@@ -23,6 +24,7 @@
 
 #include "binary_output.h"
 #include "brindle.h"
+#include "global_blocks.h"
 #include "goals.h"
 #include "pictures.h"
 #include "rounds.h"
@@ -34,13 +36,14 @@ using GetPictureEntry = decltype(&GetPicture);
 
 constexpr double kDefaultSeconds = 3;
 constexpr double kMillisecond = 1e-3;
+constexpr DWORD kFilePieceBytes = 64 * 1024;  // as GetPicture reads a file
 
 enum Contender { kMemoryInput, kFileInput, kFloor, kFileFloor, kEarlierFloor, kContenders };
 const char* const kContenderNames[kContenders] = {
     "GetPicture, memory input",
     "GetPicture, file input",
     "floor: GlobalAlloc of the larger of input and bitmap, lock, memcpy, free",
-    "floor for files: read file into a zero-filled block + floor",
+    "floor for files: floor, read in 64 KiB pieces",
     "earlier floor: GlobalAlloc of the bitmap, lock, memcpy, free",
 };
 
@@ -51,8 +54,8 @@ struct Picture {
 };
 
 void FreeBlocks(HGLOBAL info, HGLOBAL bits) {
-  if (info != nullptr) GlobalFree(info);
-  if (bits != nullptr) GlobalFree(bits);
+  if (info != nullptr) CountedGlobalFree(info);
+  if (bits != nullptr) CountedGlobalFree(bits);
 }
 
 // A fresh block of the given size, as many pixel bytes copied into it from
@@ -85,15 +88,33 @@ void EarlierFloor(const Picture& picture, const BYTE* file) {
 void FileFloor(const Picture& picture) {
   const HANDLE file = CreateFileA(picture.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
-  const DWORD size = GetFileSize(file, nullptr);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  BYTE* bytes = static_cast<BYTE*>(GlobalLock(block));
+  const size_t inBytes = PixelDataBytes(picture.Shape);
+  const size_t headerBytes = picture.File.size() - inBytes;
+  const size_t blockBytes = std::max(inBytes, BitmapBytes(picture.Shape));
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, blockBytes);
+  BYTE* to = static_cast<BYTE*>(GlobalLock(block));
+  const HGLOBAL buffer = GlobalAlloc(GMEM_MOVEABLE, kFilePieceBytes);
+  BYTE* piece = static_cast<BYTE*>(GlobalLock(buffer));
   DWORD read = 0;
-  ReadFile(file, bytes, size, &read, nullptr);
+  for (size_t fileAt = 0; ReadFile(file, piece, kFilePieceBytes, &read, nullptr) && read > 0;
+       fileAt += read) {
+    const size_t from = std::max(fileAt, headerBytes);
+    const size_t end = std::min(fileAt + read, headerBytes + inBytes);
+    if (from < end) std::memcpy(to + from - headerBytes, piece + from - fileAt, end - from);
+  }
   CloseHandle(file);
-  Floor(picture, bytes);
+  std::memset(to + inBytes, 0, blockBytes - inBytes);
+  GlobalUnlock(buffer);
+  GlobalFree(buffer);
   GlobalUnlock(block);
   GlobalFree(block);
+}
+
+// The most bytes of the module's global blocks alive during one call.
+int64_t BlocksAlive(const Call& call) {
+  ResetGlobalPeak();
+  call();
+  return GlobalPeak();
 }
 
 std::vector<Call> Calls(GetPictureEntry getPicture, const Picture& picture) {
@@ -130,8 +151,9 @@ int main(int argc, char** argv) {
       module != nullptr ? reinterpret_cast<GetPictureEntry>(
                               reinterpret_cast<void (*)()>(GetProcAddress(module, "GetPicture")))
                         : nullptr;
-  if (getPicture == nullptr) {
-    std::fprintf(stderr, "module_bench: cannot load GetPicture from %s\n", argv[1]);
+  if (getPicture == nullptr || !CountGlobalBlocks(module)) {
+    std::fprintf(stderr, "module_bench: cannot load GetPicture from %s or count its blocks\n",
+                 argv[1]);
     return 1;
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSeconds;
@@ -144,27 +166,46 @@ int main(int argc, char** argv) {
   // The module converts with the loops that the same check, run here, finds best.
   std::printf("Processor: the module's check, the same code run here, chooses its %s loops.\n\n",
               LoopSetName(BestLoopSet()));
-  std::printf("File input is held to the floor for files, the rest to the floor.\n\n");
-  std::printf("| Picture | Contender | ms | × floor | × earlier floor | Goal | Result |\n");
-  std::printf("|---|---|--:|--:|--:|---|---|\n");
+  std::printf(
+      "Memory input is held to the floor, file input to memory input; blocks alive "
+      "are the most bytes of the module's global blocks alive during one call.\n\n");
+  std::printf(
+      "| Picture | Contender | ms | × floor | × memory input | × earlier floor | "
+      "Blocks alive | Goal | Result |\n");
+  std::printf("|---|---|--:|--:|--:|--:|--:|---|---|\n");
   for (const PictureShape& shape : kBenchPictures) {
     const std::string file = PpmFile(shape);
     const Picture picture{shape, file, scratch.Write(PictureName(shape) + ".ppm", file)};
-    const std::vector<Timings> timings = TimeInRounds(Calls(getPicture, picture), seconds);
+    const std::vector<Call> calls = Calls(getPicture, picture);
+    const int64_t alive[] = {BlocksAlive(calls[kMemoryInput]), BlocksAlive(calls[kFileInput])};
+    const std::vector<Timings> timings = TimeInRounds(calls, seconds);
     for (int who = 0; who < kContenders; ++who) {
-      const GoalInput input = who == kFileInput ? GoalInput::kFile : GoalInput::kMemory;
-      const Timings& floor = timings[input == GoalInput::kFile ? kFileFloor : kFloor];
-      const double ratio = MedianWallRatio(timings[who], floor);
-      const double limit = who <= kFileInput ? FloorLimit(shape, input, BestLoopSet()) : 0;
-      std::printf("| %s | %s | %.3g | %.2f | %.2f | ", PictureName(shape).c_str(),
-                  kContenderNames[who], MedianWallSeconds(timings[who]) / kMillisecond, ratio,
+      std::printf("| %s | %s | %.3g | %.2f | %.2f | %.2f | ", PictureName(shape).c_str(),
+                  kContenderNames[who], MedianWallSeconds(timings[who]) / kMillisecond,
+                  MedianWallRatio(timings[who], timings[kFloor]),
+                  MedianWallRatio(timings[who], timings[kMemoryInput]),
                   MedianWallRatio(timings[who], timings[kEarlierFloor]));
-      if (limit > 0) {
-        std::printf("≤ %.2f × %s | %s (%.2f) |\n", limit, FloorName(input),
-                    ratio <= limit ? "met" : "**missed**", ratio);
-      } else {
-        std::printf("| |\n");
+      if (who <= kFileInput) {
+        std::printf("%.1f MiB ", static_cast<double>(alive[who]) / (1024 * 1024));
       }
+      const GoalInput input = who == kFileInput ? GoalInput::kFile : GoalInput::kMemory;
+      const double limit = who <= kFileInput ? FloorLimit(shape, input, BestLoopSet()) : 0;
+      const double ratio =
+          MedianWallRatio(timings[who], timings[input == GoalInput::kFile ? kMemoryInput : kFloor]);
+      if (limit == 0) {
+        std::printf("| | |\n");
+        continue;
+      }
+      std::printf("| ≤ %.2f × %s", limit, FloorName(input));
+      if (input == GoalInput::kFile) std::printf("<br>%s", kPeakGoal);
+      std::printf(" | %s (%.2f)", ratio <= limit ? "met" : "**missed**", ratio);
+      if (input == GoalInput::kFile) {
+        const int64_t bitmap = static_cast<int64_t>(BitmapBytes(shape));
+        std::printf("<br>%s (bitmap %+lld bytes)",
+                    PeakMet(alive[who], bitmap) ? "met" : "**missed**",
+                    static_cast<long long>(alive[who] - bitmap));
+      }
+      std::printf(" |\n");
     }
     std::fflush(stdout);
   }

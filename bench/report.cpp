@@ -7,9 +7,6 @@
 
 namespace {
 
-// What the three blocks may hold beyond file and bitmap: the 44-byte header
-// block, the stand-in's block headers and the allocator's page rounding.
-constexpr int64_t kBookkeepingBytes = 16 * 1024;
 constexpr double kMillisecond = 1e-3;
 constexpr double kGigabyte = 1e9;
 constexpr double kKibibyte = 1024;
@@ -45,12 +42,11 @@ Verdict FloorGoal(GoalInput input, double ratio, double limit) {
 }
 
 Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) {
-  const int64_t needed = static_cast<int64_t>(results.FileBytes + BitmapBytes(results.Shape));
+  const int64_t bitmap = static_cast<int64_t>(BitmapBytes(results.Shape));
   const std::string over =
-      Format("%+.0f bytes", static_cast<double>(measurement.PeakHeapBytes - needed));
+      Format("bitmap %+.0f bytes", static_cast<double>(measurement.PeakHeapBytes - bitmap));
   return {kPeakGoal,
-          (measurement.PeakHeapBytes <= needed + kBookkeepingBytes ? "met (" : "**missed** (") +
-              over + ")"};
+          (PeakMet(measurement.PeakHeapBytes, bitmap) ? "met (" : "**missed** (") + over + ")"};
 }
 
 // How many times as long the other two decoders take, each in its own rounds.
@@ -85,8 +81,9 @@ std::vector<Verdict> FileInputVerdicts(const std::vector<Contender>& contenders,
   const double limit = FloorLimit(results.Shape, GoalInput::kFile, contenders[who].Loops);
   if (limit == 0) return {};
   const Measurement& measured = results.Of[who];
-  const Timings& fileFloor = results.Of[IndexOf(contenders, ContenderKind::kFileFloor)].Time;
-  return {FloorGoal(GoalInput::kFile, MedianRatio(measured.Time, fileFloor), limit),
+  const Timings& memory =
+      results.Of[IndexOf(contenders, {ContenderKind::kMemoryInput, contenders[who].Loops})].Time;
+  return {FloorGoal(GoalInput::kFile, MedianRatio(measured.Time, memory), limit),
           PeakGoal(results, measured)};
 }
 
@@ -161,9 +158,11 @@ constexpr char kHowMeasured[] = R"(
   input's pixel bytes into it (the rest, where the bitmap is larger, zeroed) and its
   release. Two-byte samples are twice the bitmap's bytes, and all are copied. The
   goals for memory input are judged against it.
-- Floor for files: the whole file read into a zero-filled block placed as GetPicture
-  places its input block (the platform's `GlobalAlloc` with `GMEM_ZEROINIT`), then
-  the floor's copy from there. The goal for file input is judged against it.
+- Floor for files: the floor, with the input's bytes read from the file a 64 KiB
+  piece at a time into one buffer and copied from there: what reading the file adds
+  to the least work. The goal for file input is judged against GetPicture with
+  memory input and the same loops: a host that names a file should wait for little
+  more than one that hands the bytes over.
 - Earlier floor: the floor of earlier runs, kept so that their figures stay
   comparable: a fresh block of the bitmap's size and a memcpy of as many pixel
   bytes as it holds, which is the floor's work for one-byte samples and half the
@@ -176,8 +175,9 @@ constexpr char kHowMeasured[] = R"(
   scaled into its place in the bitmap.
 - Before any timing, every contender's bitmap is compared with GetPicture's; a
   contender whose bitmap differs is not timed and misses its goal.
-- Peak heap of GetPicture with file input may exceed file + bitmap by 16 KiB of
-  block bookkeeping (the 44-byte header block, block headers, page rounding).
+- Peak heap of GetPicture with file input may exceed the bitmap, its 44-byte header
+  block and 1 MiB for the file's buffer by 16 KiB of block bookkeeping (block
+  headers, page rounding).
 )";
 
 }  // namespace
@@ -185,6 +185,15 @@ constexpr char kHowMeasured[] = R"(
 size_t IndexOf(const std::vector<Contender>& contenders, ContenderKind kind) {
   size_t i = 0;
   while (i < contenders.size() && contenders[i].Kind != kind) ++i;
+  return i;
+}
+
+size_t IndexOf(const std::vector<Contender>& contenders, const Contender& contender) {
+  size_t i = 0;
+  while (i < contenders.size() &&
+         (contenders[i].Kind != contender.Kind || contenders[i].Loops != contender.Loops)) {
+    ++i;
+  }
   return i;
 }
 
@@ -198,7 +207,7 @@ std::string Contender::Name() const {
     case ContenderKind::kFloor:
       return "floor: memcpy, the larger of input and bitmap";
     case ContenderKind::kFileFloor:
-      return "floor for files: read into a zeroed block, floor";
+      return "floor for files: floor, read in 64 KiB pieces";
     case ContenderKind::kEarlierFloor:
       return "earlier floor: memcpy into a fresh bitmap";
     case ContenderKind::kStbImage:

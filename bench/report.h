@@ -30,6 +30,8 @@ struct Contender {
 
 // The first contender of a kind; every list has one of each but GetPicture's.
 size_t IndexOf(const std::vector<Contender>& contenders, ContenderKind kind);
+// The contender of that kind and loops.
+size_t IndexOf(const std::vector<Contender>& contenders, const Contender& contender);
 
 struct Measurement {
   bool Correct = true;  // its bitmap equals GetPicture's (floors make none)

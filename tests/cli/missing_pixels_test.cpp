@@ -2,8 +2,7 @@
 // meets it: the plug-in decodes such a picture without a word, its missing
 // bytes as zero, and brindle says how many it lacks without changing the
 // exit status or the BMP.
-#include <sys/types.h>
-
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -224,6 +224,8 @@ const char kUsage[] =
     "\n"
     "When the plug-in refuses a file, brindle says what the file is, the first\n"
     "header rule it breaks and, where netpbm can rewrite it, the command to run.\n"
+    "When a picture's pixel data ends early, the plug-in reads the missing bytes\n"
+    "as zero (black) without a word; decode says how many there are.\n"
     "\n"
     "Exit status: 0 on success; 1 when a file cannot be read or decoded, or probe\n"
     "finds one the plug-in does not read; 2 on a usage error.\n";

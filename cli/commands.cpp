@@ -5,6 +5,7 @@
 
 #include "bmp_file.h"
 #include "diagnosis.h"
+#include "missing_pixels.h"
 #include "result_text.h"
 
 const char kProgramName[] = "brindle";
@@ -79,22 +80,34 @@ std::string SystemReason(const std::string& name) {
   return reason.empty() ? "" : " (" + reason + ")";
 }
 
-// Why the plug-in refused the picture at offset in the file, told from its
-// first bytes, as the tail of a problem line; empty when they tell nothing.
-std::string Explanation(const PictureHead& head, const std::string& name, LONG offset) {
-  const std::string explanation = ExplainRefusal(head, {name, offset});
-  return explanation.empty() ? "" : kExplanationLead + explanation;
-}
-
-// The same, told from the file's bytes; empty when they cannot be read.
-std::string ExplainFromFile(const std::string& name, LONG offset) {
-  std::vector<BYTE> head;
+// The picture's first bytes, at most reach of them, as the plug-in was
+// handed them: memory input's own, or read from the file at the offset
+// (into bytes). False when the file cannot be read.
+bool HeadOf(const PictureInput& input, size_t reach, std::vector<BYTE>& bytes, PictureHead& head) {
+  if (input.Flags == kInputMemory) {
+    const size_t size = static_cast<size_t>(input.OffsetOrSize);
+    head = {reinterpret_cast<const BYTE*>(input.Source), std::min(size, reach), size};
+    return true;
+  }
   uint64_t total = 0;
   std::string problem;
-  if (!ReadFilePart(name, static_cast<uint64_t>(offset), kDiagnosisReach, head, total, problem)) {
-    return "";
+  if (!ReadFilePart(input.Source, static_cast<uint64_t>(input.OffsetOrSize), reach, bytes, total,
+                    problem)) {
+    return false;
   }
-  return Explanation({head.data(), head.size(), total}, name, offset);
+  head = {bytes.data(), bytes.size(), total};
+  return true;
+}
+
+// Why the plug-in refused the picture at offset in the file, told from its
+// first bytes, as the tail of a problem line; empty when they tell nothing
+// or cannot be read.
+std::string Explanation(const PictureInput& input, const std::string& name, LONG offset) {
+  std::vector<BYTE> bytes;
+  PictureHead head = {};
+  if (!HeadOf(input, kDiagnosisReach, bytes, head)) return "";
+  const std::string explanation = ExplainRefusal(head, {name, offset});
+  return explanation.empty() ? "" : kExplanationLead + explanation;
 }
 
 // The problem line for a result of the plug-in; a refusal says why, and a
@@ -103,11 +116,17 @@ std::string ResultProblem(int32_t result, const std::string& name, LONG offset,
                           const PictureInput& input) {
   if (result == ResultFileError) return ResultText(result) + SystemReason(name);
   if (result != ResultNotAccepted) return ResultText(result);
-  if (input.Flags != kInputMemory) return ResultText(result) + ExplainFromFile(name, offset);
-  const size_t size = static_cast<size_t>(input.OffsetOrSize);
-  const PictureHead head = {reinterpret_cast<const BYTE*>(input.Source),
-                            std::min(size, kDiagnosisReach), size};
-  return ResultText(result) + Explanation(head, name, offset);
+  return ResultText(result) + Explanation(input, name, offset);
+}
+
+// Says so when the decoded picture's pixel data ends early, which the
+// plug-in fills in without a word.
+void NoteMissingPixels(const PictureInput& input, const std::string& name, Report& report) {
+  std::vector<BYTE> bytes;
+  PictureHead head = {};
+  if (!HeadOf(input, kHeaderReach, bytes, head)) return;
+  const std::string note = MissingPixelsNote(head);
+  if (!note.empty()) report.Note(name, note);
 }
 
 // File input needs kHeadBytes from the offset on to measure a picture;
@@ -214,7 +233,8 @@ void Probe(const PluginApi& api, const std::string& name, bool byHandle, Report&
     report.Out() << name << ": " << kSupported << '\n';
     return;
   }
-  report.Out() << name << ": " << kNotSupported << ExplainFromFile(name, 0) << '\n';
+  const PictureInput file = {name.c_str(), 0, kInputFile};
+  report.Out() << name << ": " << kNotSupported << Explanation(file, name, 0) << '\n';
   report.MarkFailed();
 }
 
@@ -259,8 +279,9 @@ void Decode(const PluginApi& api, const Invocation& invocation, Report& report) 
   const uint32_t pixelBytes = StorablePixelBytes(header, pixels);
   if (pixelBytes == 0) return report.Fail(picture, kUnusableBitmap);
   if (!WriteBmpFile(target, header.Bytes(), {pixels.Bytes(), pixelBytes}, problem)) {
-    report.Fail(target, problem);
+    return report.Fail(target, problem);
   }
+  NoteMissingPixels(input, picture, report);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "fix_command.h"
+#include "number_text.h"
 #include "ppm_file.h"
 
 namespace {
@@ -109,13 +110,6 @@ constexpr size_t kLongestCommentLine = kCommentSize - 1;
 
 constexpr char kFixLead[] = "; fix: ";
 constexpr char kNoFixLead[] = "; no Netpbm program rewrites it: ";
-
-// 67108863 as 67,108,863.
-std::string Grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
 
 std::string Hex(BYTE byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";

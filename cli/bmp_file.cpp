@@ -5,21 +5,8 @@
 namespace {
 
 constexpr BYTE kMagic[] = {'B', 'M'};
-constexpr uint32_t kPixelsOffset = kBmpFileHeaderSize + kBmpInfoHeaderSize;
+constexpr uint32_t kPixelsOffset = kBmpFileHeaderSize + kBitmapHeaderSize;
 constexpr uint64_t kLargestFile = UINT32_MAX;
-
-// Offsets of the bitmap header's fields.
-constexpr size_t kHeaderSizeAt = 0;
-constexpr size_t kWidthAt = 4;
-constexpr size_t kHeightAt = 8;
-constexpr size_t kPlanesAt = 12;
-constexpr size_t kBitCountAt = 14;
-constexpr size_t kCompressionAt = 16;
-constexpr size_t kImageSizeAt = 20;
-
-constexpr uint32_t kPlanes = 1;
-constexpr uint32_t kBitCount = 24;
-constexpr uint32_t kUncompressed = 0;
 constexpr uint64_t kRowAlignment = 4;
 
 uint32_t Read16(const BYTE* at) { return at[0] | static_cast<uint32_t>(at[1]) << 8; }
@@ -50,10 +37,10 @@ std::array<BYTE, kBmpFileHeaderSize> FileHeader(uint32_t pixelBytes) {
 uint32_t BmpPixelBytes(const BYTE* infoHeader) {
   const int32_t width = ReadSigned32(infoHeader + kWidthAt);
   const int32_t height = ReadSigned32(infoHeader + kHeightAt);
-  const bool wellFormed = Read32(infoHeader + kHeaderSizeAt) == kBmpInfoHeaderSize && width > 0 &&
-                          height > 0 && Read16(infoHeader + kPlanesAt) == kPlanes &&
-                          Read16(infoHeader + kBitCountAt) == kBitCount &&
-                          Read32(infoHeader + kCompressionAt) == kUncompressed;
+  const bool wellFormed = Read32(infoHeader + kHeaderSizeAt) == kBitmapHeaderSize && width > 0 &&
+                          height > 0 && Read16(infoHeader + kPlanesAt) == kBitmapPlanes &&
+                          Read16(infoHeader + kBitCountAt) == kBitmapDepth &&
+                          Read32(infoHeader + kCompressionAt) == kBitmapUncompressed;
   if (!wellFormed) return 0;
   const uint64_t size = RowsSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
   if (size > kLargestFile - kPixelsOffset || size != Read32(infoHeader + kImageSizeAt)) return 0;
@@ -64,6 +51,6 @@ bool WriteBmpFile(const std::string& path, const BYTE* infoHeader, ByteSpan pixe
                   std::string& problem) {
   const auto fileHeader = FileHeader(static_cast<uint32_t>(pixels.Size));
   return ReplaceFile(
-      path, {{fileHeader.data(), fileHeader.size()}, {infoHeader, kBmpInfoHeaderSize}, pixels},
+      path, {{fileHeader.data(), fileHeader.size()}, {infoHeader, kBitmapHeaderSize}, pixels},
       problem);
 }

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bitmap_header.h"
 #include "whole_file.h"
 
 constexpr size_t kBmpFileHeaderSize = 14;
-constexpr size_t kBmpInfoHeaderSize = 40;
 
 // The byte count of the pixel rows that a 40-byte bitmap header describes,
 // or 0 when it does not describe an uncompressed, bottom-up, 24-bit bitmap

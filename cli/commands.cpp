@@ -181,7 +181,7 @@ class BlockOwner {
 // that can be stored.
 uint32_t StorablePixelBytes(const BlockLock& header, const BlockLock& pixels) {
   if (header.Bytes() == nullptr || pixels.Bytes() == nullptr) return 0;
-  if (header.Size() < kBmpInfoHeaderSize) return 0;
+  if (header.Size() < kBitmapHeaderSize) return 0;
   const uint32_t pixelBytes = BmpPixelBytes(header.Bytes());
   return pixels.Size() >= pixelBytes ? pixelBytes : 0;
 }

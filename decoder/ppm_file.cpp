@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr WORD kPlanes = 1;
-
 void PutWord(BYTE* at, WORD value) {
   at[0] = static_cast<BYTE>(value);
   at[1] = static_cast<BYTE>(value >> 8);
@@ -61,10 +59,11 @@ void TPPMFile::WriteBitmapHeader(BYTE* header, DWORD imageBytes) const {
   // The whole block, so that the four bytes after the header, which a
   // 24-bit bitmap does not use, hold no old memory for a host to copy.
   std::memset(header, 0, kBitmapHeaderBlockSize);
-  PutDword(header + 0, kBitmapHeaderSize);
-  PutDword(header + 4, Width);
-  PutDword(header + 8, Height);  // positive: rows run bottom-up
-  PutWord(header + 12, kPlanes);
-  PutWord(header + 14, kBitmapDepth);
-  PutDword(header + 20, imageBytes);  // compression 0 (none) and the rest stay zero
+  PutDword(header + kHeaderSizeAt, kBitmapHeaderSize);
+  PutDword(header + kWidthAt, Width);
+  PutDword(header + kHeightAt, Height);
+  PutWord(header + kPlanesAt, kBitmapPlanes);
+  PutWord(header + kBitCountAt, kBitmapDepth);
+  PutDword(header + kCompressionAt, kBitmapUncompressed);
+  PutDword(header + kImageSizeAt, imageBytes);
 }

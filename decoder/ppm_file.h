@@ -4,6 +4,7 @@
 // pixel data behind the header, whole or in pieces (bitmap_rows.h).
 #pragma once
 
+#include "bitmap_header.h"
 #include "platform.h"
 
 // The header's syntax: bytes below the first text byte are control bytes
@@ -33,11 +34,6 @@ static_assert(kHeaderReach == 1067, "the reach hosts are promised");
 // Width x Height x 3 must stay below this, so every bitmap size fits in 32 bits.
 constexpr uint64_t kImageSizeLimit = 0x0C000000;
 constexpr uint64_t kMostPixels = (kImageSizeLimit - 1) / 3;
-// The bitmap header is a 40-byte BITMAPINFOHEADER plus room for one colour entry.
-constexpr size_t kBitmapHeaderSize = 40;
-constexpr size_t kBitmapHeaderBlockSize = 44;
-// The bitmap's depth: a pixel is three bytes, blue, green and red.
-constexpr WORD kBitmapDepth = 24;
 
 // The header's rules in the order the reader tests them; brindle explains a
 // refusal from the first one broken.

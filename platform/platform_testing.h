@@ -24,9 +24,9 @@ constexpr int kPlatformFileSlots = 4096;
 constexpr uintptr_t kPlatformHandleStep = 4;
 
 // The calls that can fail are those the KERNEL32 list (platform.h) marks
-// Fails; each one made is counted. PlatformFailCall(n) makes the nth such call from
-// now fail as the real function fails (n counts from 1; 0 fails none).
-// Not for use while other threads call the platform.
+// Fails; each one made is counted. PlatformFailCall(n) makes the nth such
+// call from now fail as the real function fails (n counts from 1; 0 fails
+// none). Not for use while other threads call the platform.
 PLATFORM_API void PlatformFailCall(unsigned long n);
 PLATFORM_API unsigned long PlatformFailableCalls(void);
 

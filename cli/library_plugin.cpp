@@ -22,7 +22,7 @@ bool Bind(void* module, const char* name, Function& entry, std::string& problem)
 bool BindAll(void* module, PluginApi& api, std::string& problem) {
 #define BRINDLE_BIND_SYMBOL(Field, Symbol, Name, Ordinal32, Ordinal64, ArgumentBytes) \
   Bind(module, #Symbol, api.Field, problem)&&
-#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IF_##Host(Bind(module, #Function, api.Function, problem) &&)
   return BRINDLE_EXPORTS(BRINDLE_BIND_SYMBOL) BRINDLE_KERNEL32(BRINDLE_BIND_HOST) true;
 #undef BRINDLE_BIND_HOST

@@ -1,8 +1,8 @@
-// LoadPlugin of the native build: no module to load, the native library
+// LoadPlugin of the native build: no module to load, the native plug-in
 // linked in and bound as a host binds a real module's exports, so that the
 // native programs print the answers the real modules' must equal. The
-// transcript drives it together with the stand-in's fault injection, which
-// must be the library's own copy.
+// transcript drives it together with the fault injection of the tests'
+// stand-in, linked in with it.
 #include "plugin_api.h"
 
 bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem) {

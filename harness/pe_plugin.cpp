@@ -13,7 +13,7 @@ std::unique_ptr<PeModule> loadedModule;
 }  // namespace
 
 std::vector<PeImport> StandInKernel() {
-#define BRINDLE_STAND_IN_IMPORT(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_STAND_IN_IMPORT(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IF_##Module32({#Function, reinterpret_cast<const void*>(&Function)}, )
   return {BRINDLE_KERNEL32(BRINDLE_STAND_IN_IMPORT)};
 #undef BRINDLE_STAND_IN_IMPORT

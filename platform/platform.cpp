@@ -1,7 +1,8 @@
 // Stand-in for the Windows functions the plug-in calls, on systems that are
 // not Windows. It keeps to what the plug-in relies on: movable blocks named
 // by handles, file handles below 0x10000, the failure values of the real
-// functions. It also counts live resources and injects faults for tests.
+// functions. The tests' copy also counts live resources, injects faults and
+// fills fresh blocks; the copy that ships does none of that.
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -20,26 +21,48 @@
 
 namespace {
 
-// ---- fault injection and resource counts ----
+// The calls the tests' stand-in can make fail: the KERNEL32 list's column
+// Fails.
+enum class Failable {
+#define BRINDLE_FAILABLE(Function, Module32, Module64, Host, Fails, Result, Parameters) \
+  BRINDLE_IF_##Fails(Function, )
+  BRINDLE_KERNEL32(BRINDLE_FAILABLE)
+#undef BRINDLE_FAILABLE
+};
 
-std::atomic<long> liveBlocks{0};
-std::atomic<long> liveLocks{0};
-std::atomic<long> liveFiles{0};
+// What the tests' stand-in counts while it is held.
+enum class Held { Block, Lock, File };
+
+}  // namespace
+
+// ---- the tests' aids: fault injection, resource counts, fresh-block fill ----
+
+// Only the tests' copy of the stand-in (CMakeLists.txt) has them.
+#ifdef BRINDLE_STAND_IN_TESTING
+
+namespace {
+
+std::atomic<long> live[3];  // by Held
+
+void Count(Held what, long change) { live[static_cast<int>(what)] += change; }
+
+constexpr const char* kFailableNames[] = {
+#define BRINDLE_FAILABLE_NAME(Function, Module32, Module64, Host, Fails, Result, Parameters) \
+  BRINDLE_IF_##Fails(#Function, )
+    BRINDLE_KERNEL32(BRINDLE_FAILABLE_NAME)
+#undef BRINDLE_FAILABLE_NAME
+};
 
 std::atomic<unsigned long> failableCalls{0};
 std::atomic<unsigned long> failAt{0};
 std::atomic<const char*> failedCall{nullptr};
 
-bool InjectedFailure(const char* name) {
+bool InjectedFailure(Failable call) {
   const unsigned long n = ++failableCalls;
   if (n != failAt.load()) return false;
-  failedCall = name;
+  failedCall = kFailableNames[static_cast<int>(call)];
   return true;
 }
-
-// ---- global memory ----
-
-constexpr uint32_t kBlockMagic = 0x4B4C4247;  // "GBLK"
 
 // What a block placed without GMEM_ZEROINIT holds, repeated from its first
 // byte, as a debugging heap fills fresh memory: then no byte that the
@@ -58,6 +81,7 @@ std::atomic<bool> fillFreshBlocks{true};
 // The fill in bytes, copied from its own start in doubling spans, so a
 // large block costs about one memset.
 void FillFresh(unsigned char* bytes, size_t size) {
+  if (!fillFreshBlocks) return;
   size_t filled = std::min(size, kFreshBlockFillSize);
   std::memcpy(bytes, kFreshBlockFill, filled);
   while (filled < size) {
@@ -66,6 +90,45 @@ void FillFresh(unsigned char* bytes, size_t size) {
     filled += span;
   }
 }
+
+}  // namespace
+
+PLATFORM_API PlatformResources PlatformLiveResources(void) {
+  return {live[static_cast<int>(Held::Block)].load(), live[static_cast<int>(Held::Lock)].load(),
+          live[static_cast<int>(Held::File)].load()};
+}
+
+PLATFORM_API void PlatformFailCall(unsigned long n) {
+  failAt = n;
+  failableCalls = 0;
+  failedCall = nullptr;
+}
+
+PLATFORM_API unsigned long PlatformFailableCalls(void) { return failableCalls.load(); }
+
+PLATFORM_API const char* PlatformFailedCall(void) { return failedCall.load(); }
+
+PLATFORM_API void PlatformFillFreshBlocks(bool fill) { fillFreshBlocks = fill; }
+
+#else
+
+namespace {
+
+// What ships places blocks as Windows does, fails only as the system does
+// and counts nothing.
+void Count(Held, long) {}
+bool InjectedFailure(Failable) { return false; }
+void FillFresh(unsigned char*, size_t) {}
+
+}  // namespace
+
+#endif  // BRINDLE_STAND_IN_TESTING
+
+namespace {
+
+// ---- global memory ----
+
+constexpr uint32_t kBlockMagic = 0x4B4C4247;  // "GBLK"
 
 // A block's bytes follow its header; the header's alignment keeps them aligned.
 struct alignas(16) Block {
@@ -139,49 +202,33 @@ int DescriptorOf(HANDLE handle) {
 
 }  // namespace
 
-PLATFORM_API PlatformResources PlatformLiveResources(void) {
-  return {liveBlocks.load(), liveLocks.load(), liveFiles.load()};
-}
-
-PLATFORM_API void PlatformFailCall(unsigned long n) {
-  failAt = n;
-  failableCalls = 0;
-  failedCall = nullptr;
-}
-
-PLATFORM_API unsigned long PlatformFailableCalls(void) { return failableCalls.load(); }
-
-PLATFORM_API const char* PlatformFailedCall(void) { return failedCall.load(); }
-
-PLATFORM_API void PlatformFillFreshBlocks(bool fill) { fillFreshBlocks = fill; }
-
 PLATFORM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (InjectedFailure("GlobalAlloc") || bytes > kLargestBlock) return nullptr;
+  if (InjectedFailure(Failable::GlobalAlloc) || bytes > kLargestBlock) return nullptr;
   // A zero-filled block comes zeroed from the allocator, which takes large
   // ones from fresh pages that are zero already, as Windows does.
   void* memory = (flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, sizeof(Block) + bytes)
                                               : std::malloc(sizeof(Block) + bytes);
   if (memory == nullptr) return nullptr;
   Block* block = new (memory) Block{kBlockMagic, bytes, {0}};
-  if ((flags & GMEM_ZEROINIT) == 0 && fillFreshBlocks) FillFresh(block->Bytes(), bytes);
-  ++liveBlocks;
+  if ((flags & GMEM_ZEROINIT) == 0) FillFresh(block->Bytes(), bytes);
+  Count(Held::Block, +1);
   return block;
 }
 
 PLATFORM_API LPVOID WINAPI GlobalLock(HGLOBAL handle) {
-  if (InjectedFailure("GlobalLock")) return nullptr;
+  if (InjectedFailure(Failable::GlobalLock)) return nullptr;
   Block* block = BlockOf(handle);
   // A zero-byte movable block is a discarded one: it has no address.
   if (block == nullptr || block->Size == 0) return nullptr;
   ++block->Locks;
-  ++liveLocks;
+  Count(Held::Lock, +1);
   return block->Bytes();
 }
 
 PLATFORM_API BOOL WINAPI GlobalUnlock(HGLOBAL handle) {
   Block* block = BlockOf(handle);
   if (block == nullptr || block->Locks == 0) return FALSE;
-  --liveLocks;
+  Count(Held::Lock, -1);
   return --block->Locks != 0;
 }
 
@@ -191,7 +238,7 @@ PLATFORM_API HGLOBAL WINAPI GlobalFree(HGLOBAL handle) {
   block->Magic = 0;
   block->~Block();
   std::free(block);
-  --liveBlocks;
+  Count(Held::Block, -1);
   return nullptr;
 }
 
@@ -241,7 +288,7 @@ HANDLE OpenForReading(const char* name, DWORD access, DWORD share, DWORD creatio
     return INVALID_HANDLE_VALUE;
   }
   fileTable[slot] = {fd + 1, info.st_dev, info.st_ino, share};
-  ++liveFiles;
+  Count(Held::File, +1);
   return HandleOfSlot(slot);
 }
 
@@ -250,7 +297,7 @@ HANDLE OpenForReading(const char* name, DWORD access, DWORD share, DWORD creatio
 PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPVOID /*security*/,
                                        DWORD creation, DWORD /*attributes*/,
                                        HANDLE /*templateFile*/) {
-  if (InjectedFailure("CreateFileA")) return INVALID_HANDLE_VALUE;
+  if (InjectedFailure(Failable::CreateFileA)) return INVALID_HANDLE_VALUE;
   if (name == nullptr || std::strlen(name) > kLongestName) return INVALID_HANDLE_VALUE;
   return OpenForReading(name, access, share, creation);
 }
@@ -258,14 +305,14 @@ PLATFORM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, L
 PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPVOID /*security*/,
                                        DWORD creation, DWORD /*attributes*/,
                                        HANDLE /*templateFile*/) {
-  if (InjectedFailure("CreateFileW")) return INVALID_HANDLE_VALUE;
+  if (InjectedFailure(Failable::CreateFileW)) return INVALID_HANDLE_VALUE;
   std::string utf8;
   if (name == nullptr || !Utf8Name(name, utf8)) return INVALID_HANDLE_VALUE;
   return OpenForReading(utf8.c_str(), access, share, creation);
 }
 
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
-  if (InjectedFailure("GetFileSize")) return INVALID_FILE_SIZE;
+  if (InjectedFailure(Failable::GetFileSize)) return INVALID_FILE_SIZE;
   struct stat info;
   const int fd = DescriptorOf(file);
   if (fd < 0 || fstat(fd, &info) != 0) return INVALID_FILE_SIZE;
@@ -276,7 +323,7 @@ PLATFORM_API DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 
 PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh,
                                          DWORD method) {
-  if (InjectedFailure("SetFilePointer")) return INVALID_SET_FILE_POINTER;  // position stays
+  if (InjectedFailure(Failable::SetFilePointer)) return INVALID_SET_FILE_POINTER;  // position stays
   const int fd = DescriptorOf(file);
   if (fd < 0 || method > FILE_END) return INVALID_SET_FILE_POINTER;
   int64_t move = distance;
@@ -297,7 +344,7 @@ PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG dista
 PLATFORM_API BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
                                   LPVOID /*overlapped*/) {
   if (read != nullptr) *read = 0;
-  if (InjectedFailure("ReadFile")) return FALSE;
+  if (InjectedFailure(Failable::ReadFile)) return FALSE;
   const int fd = DescriptorOf(file);
   if (fd < 0) return FALSE;
   DWORD total = 0;
@@ -319,7 +366,7 @@ PLATFORM_API BOOL WINAPI CloseHandle(HANDLE object) {
   if (fileTable[slot].DescriptorPlusOne == 0) return FALSE;
   close(fileTable[slot].DescriptorPlusOne - 1);
   fileTable[slot].DescriptorPlusOne = 0;
-  --liveFiles;
+  Count(Held::File, -1);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The Windows functions and types the plug-in calls. On Windows they come
 // from the system; everywhere else from our own stand-in (platform.cpp),
-// which behaves the way the plug-in relies on and lets tests inject faults.
+// which behaves the way the plug-in relies on; the tests' copy of it also
+// injects faults (platform_testing.h).
 #pragma once
 
 #include <cstddef>
@@ -13,32 +14,33 @@
 // and the modules' import check (tests/module/pe_layout_test.cpp) are made
 // from this list.
 //
-// X(Function, Module32, Module64, Host, Result, Parameters): Module32 is yes
-// where brindle.spi imports the function, Module64 where brindle.sph does
-// (its wide-name forms open files with CreateFileW), Host where a host calls
-// it. A use keeps the rows of a column with BRINDLE_IF_##Column(...), which
-// BRINDLE_IF_yes and BRINDLE_IF_no below expand to their arguments or to
-// nothing.
+// X(Function, Module32, Module64, Host, Fails, Result, Parameters): Module32
+// is yes where brindle.spi imports the function, Module64 where brindle.sph
+// does (its wide-name forms open files with CreateFileW), Host where a host
+// calls it, Fails where the tests' stand-in can make it fail as the real one
+// does (platform_testing.h). A use keeps the rows of a column with
+// BRINDLE_IF_##Column(...), which BRINDLE_IF_yes and BRINDLE_IF_no below
+// expand to their arguments or to nothing.
 #define BRINDLE_KERNEL32(X)                                                                      \
-  X(GlobalAlloc, yes, yes, no, HGLOBAL, (UINT flags, SIZE_T bytes))                              \
-  X(GlobalLock, yes, yes, yes, LPVOID, (HGLOBAL block))                                          \
-  X(GlobalUnlock, yes, yes, yes, BOOL, (HGLOBAL block))                                          \
-  X(GlobalFree, yes, yes, yes, HGLOBAL, (HGLOBAL block))                                         \
-  X(GlobalSize, no, no, yes, SIZE_T, (HGLOBAL block))                                            \
-  X(CreateFileA, yes, yes, yes, HANDLE,                                                          \
+  X(GlobalAlloc, yes, yes, no, yes, HGLOBAL, (UINT flags, SIZE_T bytes))                         \
+  X(GlobalLock, yes, yes, yes, yes, LPVOID, (HGLOBAL block))                                     \
+  X(GlobalUnlock, yes, yes, yes, no, BOOL, (HGLOBAL block))                                      \
+  X(GlobalFree, yes, yes, yes, no, HGLOBAL, (HGLOBAL block))                                     \
+  X(GlobalSize, no, no, yes, no, SIZE_T, (HGLOBAL block))                                        \
+  X(CreateFileA, yes, yes, yes, yes, HANDLE,                                                     \
     (LPCSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes,  \
      HANDLE templateFile))                                                                       \
-  X(CreateFileW, no, yes, no, HANDLE,                                                            \
+  X(CreateFileW, no, yes, no, yes, HANDLE,                                                       \
     (LPCWSTR name, DWORD access, DWORD share, LPVOID security, DWORD creation, DWORD attributes, \
      HANDLE templateFile))                                                                       \
-  X(GetFileSize, yes, yes, no, DWORD, (HANDLE file, LPDWORD sizeHigh))                           \
-  X(SetFilePointer, yes, yes, no, DWORD,                                                         \
+  X(GetFileSize, yes, yes, no, yes, DWORD, (HANDLE file, LPDWORD sizeHigh))                      \
+  X(SetFilePointer, yes, yes, no, yes, DWORD,                                                    \
     (HANDLE file, LONG distance, PLONG distanceHigh, DWORD method))                              \
-  X(ReadFile, yes, yes, no, BOOL,                                                                \
+  X(ReadFile, yes, yes, no, yes, BOOL,                                                           \
     (HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped))                 \
-  X(CloseHandle, yes, yes, yes, BOOL, (HANDLE object))                                           \
-  X(lstrcpyA, yes, yes, no, LPSTR, (LPSTR destination, LPCSTR source))                           \
-  X(lstrlenA, yes, yes, no, int, (LPCSTR text))
+  X(CloseHandle, yes, yes, yes, no, BOOL, (HANDLE object))                                       \
+  X(lstrcpyA, yes, yes, no, no, LPSTR, (LPSTR destination, LPCSTR source))                       \
+  X(lstrlenA, yes, yes, no, no, int, (LPCSTR text))
 
 #define BRINDLE_IF_yes(...) __VA_ARGS__
 #define BRINDLE_IF_no(...)
@@ -101,7 +103,7 @@ typedef LONG* PLONG;
 #define DLL_THREAD_ATTACH 2u
 #define DLL_THREAD_DETACH 3u
 
-#define BRINDLE_DECLARE_STAND_IN(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_DECLARE_STAND_IN(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   PLATFORM_API Result WINAPI Function Parameters;
 BRINDLE_KERNEL32(BRINDLE_DECLARE_STAND_IN)
 #undef BRINDLE_DECLARE_STAND_IN

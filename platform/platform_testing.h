@@ -1,6 +1,10 @@
-// Test hooks of the stand-in platform: fault injection and resource counts.
-// Wherever the stand-in runs, natively and in the real module's 32-bit
-// host; under Windows the module calls KERNEL32 itself, which has none.
+// Test hooks of the stand-in platform: fault injection, resource counts and
+// the fill of fresh blocks. Only the tests' copy of the stand-in has them
+// (brindle_platform_testing, CMakeLists.txt), natively and in the real
+// module's 32-bit host; the libbrindle.so and brindle that ship have none,
+// and under Windows the module calls KERNEL32 itself. Each hook's name
+// begins with "Platform", by which the packaged library's check finds any
+// that leaks (tests/cli/relocated_install.sh).
 #pragma once
 
 #include "platform.h"
@@ -19,11 +23,10 @@ PLATFORM_API PlatformResources PlatformLiveResources(void);
 constexpr int kPlatformFileSlots = 4096;
 constexpr uintptr_t kPlatformHandleStep = 4;
 
-// The calls that can fail: GlobalAlloc, GlobalLock, CreateFileA, CreateFileW,
-// GetFileSize, SetFilePointer, ReadFile.
-// Each one made is counted. PlatformFailCall(n) makes the nth such call from
-// now fail as the real function fails (n counts from 1; 0 fails none).
-// Not for use while other threads call the platform.
+// The calls that can fail are those the KERNEL32 list (platform.h) marks
+// Fails; each one made is counted. PlatformFailCall(n) makes the nth such
+// call from now fail as the real function fails (n counts from 1; 0 fails
+// none). Not for use while other threads call the platform.
 PLATFORM_API void PlatformFailCall(unsigned long n);
 PLATFORM_API unsigned long PlatformFailableCalls(void);
 

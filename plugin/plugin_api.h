@@ -21,7 +21,7 @@ struct PluginApi {
 
   // One field per KERNEL32 function a host calls (platform.h's list), named
   // as the function.
-#define BRINDLE_HOST_FIELD(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_HOST_FIELD(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IF_##Host(decltype(&::Function) Function;)
   BRINDLE_KERNEL32(BRINDLE_HOST_FIELD)
 #undef BRINDLE_HOST_FIELD
@@ -44,7 +44,7 @@ bool LoadPlugin(const std::string& path, PluginApi& api, std::string& problem);
 // Fills the platform functions of api with this program's own: the
 // stand-in's natively and in the 32-bit Linux host, KERNEL32's under Windows.
 inline void BindHostPlatform(PluginApi& api) {
-#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_BIND_HOST(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IF_##Host(api.Function = &::Function;)
   BRINDLE_KERNEL32(BRINDLE_BIND_HOST)
 #undef BRINDLE_BIND_HOST

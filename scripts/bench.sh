@@ -16,7 +16,13 @@ cmake --build --preset bench --target brindle_bench
 chart_data=$(mktemp)
 module_table=$(mktemp)
 trap 'rm -f "$chart_data" "$module_table"' EXIT
+# The section "The packaged brindle" is measured apart (it says how), so a
+# rerun keeps it, after the native benchmark's table.
+packaged_section=$(awk '/^## /{keep = ($0 == "## The packaged brindle")} keep' docs/benchmark.md)
 build-bench/brindle_bench --markdown=docs/benchmark.md --chart-data="$chart_data" "$@"
+if [[ -n $packaged_section ]]; then
+  printf '\n%s\n' "$packaged_section" >>docs/benchmark.md
+fi
 gnuplot -e "data='$chart_data'; output='docs/benchmark.png'" bench/chart.gnuplot
 echo "wrote docs/benchmark.md and docs/benchmark.png"
 

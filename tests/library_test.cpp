@@ -29,7 +29,7 @@ TEST_F(SharedLibrary, ExportsInterfaceCountersAndPlatform) {
   for (const ExportEntry& entry : kExports) {
     EXPECT_NE(Symbol(entry.Symbol), nullptr) << entry.Symbol;
   }
-#define BRINDLE_EXPECT_EXPORTED(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_EXPECT_EXPORTED(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   EXPECT_NE(Symbol(#Function), nullptr) << #Function;
   BRINDLE_KERNEL32(BRINDLE_EXPECT_EXPORTED)
 #undef BRINDLE_EXPECT_EXPORTED

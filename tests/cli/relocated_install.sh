@@ -3,6 +3,7 @@
 # build into a scratch prefix, which then moves. There it must still find its
 # library and answer as the developer's brindle does, offer no --module, and
 # no installed file may hold the path of the source tree or of a build tree.
+# The installed library exports no test hook of the stand-in.
 #   relocated_install.sh CMAKE PACKAGE_BUILD NATIVE_BUILD SOURCE_DIR
 set -euo pipefail
 cmake=$1 package=$2 native=$3 source_dir=$4
@@ -31,6 +32,11 @@ cmp -s "$work/installed.bmp" "$work/native.bmp" ||
 status=0
 installed about --module brindle.spi 2>/dev/null || status=$?
 ((status == 2)) || fail "the packaged brindle takes --module (exit status $status)"
+
+# Every hook's name begins with Platform (platform/platform_testing.h).
+library=$(find "$prefix" -name libbrindle.so)
+hooks=$(nm -D --defined-only "$library" | awk '$3 ~ /^Platform/ {print $3}')
+[[ -z $hooks ]] || fail "the installed libbrindle.so exports test hooks: ${hooks//$'\n'/ }"
 
 # Each path as it is written and as it resolves.
 for tree in "$source_dir" "$package" "$native"; do

@@ -60,9 +60,9 @@ constexpr char kKernel[] = "KERNEL32.dll";
 // list), in byte order.
 std::vector<std::string> KernelImports(ModuleWidth width) {
 #define BRINDLE_IMPORT_NAME(Column, Function) BRINDLE_IF_##Column(#Function, )
-#define BRINDLE_IMPORT_32(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_IMPORT_32(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IMPORT_NAME(Module32, Function)
-#define BRINDLE_IMPORT_64(Function, Module32, Module64, Host, Result, Parameters) \
+#define BRINDLE_IMPORT_64(Function, Module32, Module64, Host, Fails, Result, Parameters) \
   BRINDLE_IMPORT_NAME(Module64, Function)
   std::vector<std::string> names =
       width == ModuleWidth::Bits64 ? std::vector<std::string>{BRINDLE_KERNEL32(BRINDLE_IMPORT_64)}

@@ -16,7 +16,6 @@
 
 #include "contenders.h"
 #include "heap_counter.h"
-#include "platform_testing.h"
 #include "report.h"
 #include "samples.h"
 
@@ -173,9 +172,6 @@ std::string Machine(const std::string& loadAtStart) {
 int main(int argc, char** argv) {
   pm_init(argv[0], 0);
   FixAllocatorPolicy();
-  // The stand-in's fill of fresh blocks helps tests alone: the real module
-  // meets none on Windows, and the floors pay for none.
-  PlatformFillFreshBlocks(false);
   const std::string loadAtStart = LoadAverage();
   const std::string only = TakeFlag(argc, argv, kPicturesFlag);
   const std::string secondsText = TakeFlag(argc, argv, kSecondsFlag);

@@ -76,12 +76,9 @@ bool InjectedFailure(Failable call) {
 constexpr char kFreshBlockFill[] = "999999999999\n";
 constexpr size_t kFreshBlockFillSize = sizeof kFreshBlockFill - 1;
 
-std::atomic<bool> fillFreshBlocks{true};
-
 // The fill in bytes, copied from its own start in doubling spans, so a
 // large block costs about one memset.
 void FillFresh(unsigned char* bytes, size_t size) {
-  if (!fillFreshBlocks) return;
   size_t filled = std::min(size, kFreshBlockFillSize);
   std::memcpy(bytes, kFreshBlockFill, filled);
   while (filled < size) {
@@ -107,8 +104,6 @@ PLATFORM_API void PlatformFailCall(unsigned long n) {
 PLATFORM_API unsigned long PlatformFailableCalls(void) { return failableCalls.load(); }
 
 PLATFORM_API const char* PlatformFailedCall(void) { return failedCall.load(); }
-
-PLATFORM_API void PlatformFillFreshBlocks(bool fill) { fillFreshBlocks = fill; }
 
 #else
 

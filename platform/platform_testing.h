@@ -35,7 +35,4 @@ PLATFORM_API const char* PlatformFailedCall(void);
 
 // A block placed without GMEM_ZEROINIT is filled with a pattern that fresh
 // memory never holds (platform.cpp says which and why), so tests see a read
-// of bytes the plug-in never wrote. On unless turned off: the benchmark
-// turns it off, since Windows places such blocks without a fill and the
-// floor that GetPicture is timed against pays for none.
-PLATFORM_API void PlatformFillFreshBlocks(bool fill);
+// of bytes the plug-in never wrote.

@@ -12,7 +12,8 @@
 // untimed call of each GetPicture. Prints a Markdown table that
 // scripts/bench.sh adds to docs/benchmark.md; memory input is held to the
 // floor, file input to memory input.
-//   module_bench.exe MODULE [SECONDS_PER_PICTURE]
+//   module_bench.exe MODULE [SECONDS_PER_PICTURE [TEXT]]
+// TEXT keeps the pictures whose name holds it (e.g. 1920x1080).
 #include <windows.h>
 
 #include <algorithm>
@@ -142,7 +143,7 @@ std::vector<Call> Calls(GetPictureEntry getPicture, const Picture& picture) {
 int main(int argc, char** argv) {
   BinaryStandardOutput();  // the table goes into a Markdown file as it is
   if (argc < 2) {
-    std::fprintf(stderr, "usage: module_bench MODULE [SECONDS_PER_PICTURE]\n");
+    std::fprintf(stderr, "usage: module_bench MODULE [SECONDS_PER_PICTURE [TEXT]]\n");
     return 2;
   }
   const HMODULE module = LoadLibraryA(argv[1]);
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double seconds = argc > 2 ? std::atof(argv[2]) : kDefaultSeconds;
+  const std::string only = argc > 3 ? argv[3] : "";
   const ScratchFolder scratch("module_bench");
   if (!scratch.Made()) {
     std::fprintf(stderr, "module_bench: cannot make a scratch folder\n");
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
       "Blocks alive | Goal | Result |\n");
   std::printf("|---|---|--:|--:|--:|--:|--:|---|---|\n");
   for (const PictureShape& shape : kBenchPictures) {
+    if (PictureName(shape).find(only) == std::string::npos) continue;
     const std::string file = PpmFile(shape);
     const Picture picture{shape, file, scratch.Write(PictureName(shape) + ".ppm", file)};
     const std::vector<Call> calls = Calls(getPicture, picture);

@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and runs every test: every tree of
 # the native build (the native library and brindle; the real Windows module,
 # run under Wine and by a 32-bit host; the packaged brindle), then the native
-# build again under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, and the fuzz targets.
+# build again under AddressSanitizer with UndefinedBehaviorSanitizer, its
+# threads test under ThreadSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -14,14 +14,18 @@ if [[ ${1:-} == --long ]]; then
   seconds=${2:?usage: scripts/fuzz.sh [--long SECONDS]}
 fi
 
-targets=(header_reader memory_input file_input differential pieces)
 build=build-fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target brindle_fuzz_seeds "${targets[@]/#/fuzz_}"
+cmake --build --preset fuzz
 
 rm -rf "$build/seeds"
 "$build/brindle_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/crashes"
+# A seed folder per target, as tests/fuzz/CMakeLists.txt lists them.
+targets=()
+for folder in "$build"/seeds/*/; do
+  targets+=("$(basename "$folder")")
+done
 
 fuzz() {  # a target, in its own process; its output in its log
   local target=$1

@@ -2,13 +2,17 @@
 # Installs what is missing, then builds and runs every test: every tree of
 # the native build (the native library and brindle; the real Windows module,
 # run under Wine and by a 32-bit host; the packaged brindle), then the native
-# build again under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, and the fuzz targets.
+# build again under AddressSanitizer with UndefinedBehaviorSanitizer, its
+# threads test under ThreadSanitizer, and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/wine_setup.sh  # the real module's Windows API: built once into a cache
+# The real module's Windows API, built once into a cache. Only the checks
+# run under Wine, so a fresh machine makes it (downloads, mostly) while the
+# graph builds.
+bash scripts/wine_setup.sh &
+wine_setup=$!
 
 # Every source keeps the repository's format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -17,8 +21,12 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 # its PE layout checked, run by our Win32 host under Wine: Windows' loader,
 # KERNEL32 and GDI), the 32-bit host that loads it under qemu-i386-static,
 # and the packaged brindle, installed and moved. The module's answers must
-# equal the native build's.
-cmake --workflow --preset all
+# equal the native build's. The steps of `cmake --workflow --preset all`,
+# the checks once the Wine environment is ready.
+cmake --preset native
+cmake --build --preset native
+wait "$wine_setup"
+ctest --preset all
 
 run_suite() {  # a preset of CMakePresets.json
   cmake --preset "$1" >/dev/null

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,21 +89,20 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 // The memory target takes a byte count, the file target an offset and the
 // pieces target the seed of its pieces' sizes in front of the bytes; each
 // gets the plain form and a few others.
-std::vector<Seed> InputForms(const Seed& seed, const char* target) {
-  const std::string target_name = target;
+std::vector<Seed> InputForms(const Seed& seed, const std::string& target) {
   const uint32_t size = static_cast<uint32_t>(seed.Bytes.size());
-  if (target_name == "memory_input") {
+  if (target == "memory_input") {
     return {{"count", LittleEndian(size) + seed.Bytes},
             {"short_count", LittleEndian(size / 2) + seed.Bytes},
             {"negative_count", LittleEndian(0xFFFFFFFF) + seed.Bytes}};
   }
-  if (target_name == "file_input") {
+  if (target == "file_input") {
     const std::string junk(512, '\x7f');
     return {{"offset_0", LittleEndian(0) + seed.Bytes},
             {"offset_512", LittleEndian(512) + junk + seed.Bytes},
             {"negative_offset", LittleEndian(0x80000000) + seed.Bytes}};
   }
-  if (target_name == "pieces") {
+  if (target == "pieces") {
     return {{"seed_1", LittleEndian(1) + seed.Bytes}, {"seed_7", LittleEndian(7) + seed.Bytes}};
   }
   return {{"plain", seed.Bytes}};
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   mkdir(root.c_str(), 0755);
-  for (const char* target :
-       {"header_reader", "memory_input", "file_input", "differential", "pieces"}) {
+  std::istringstream targets(BRINDLE_FUZZ_TARGETS);  // tests/fuzz/CMakeLists.txt
+  for (std::string target; targets >> target;) {
     const std::string folder = root + "/" + target;
     mkdir(folder.c_str(), 0755);
     for (const Seed& seed : Seeds()) {

@@ -126,9 +126,6 @@ Decoded CopyPixelBytesFrom(const BYTE* pixels, const PictureShape& shape) {
   return Decoded(block);
 }
 
-// As GetPicture reads a file: one buffer of this size a call.
-constexpr size_t kFilePieceBytes = 64 * 1024;
-
 const BYTE* PixelBytes(const BenchPicture& picture, const BYTE* file) {
   return file + picture.HeaderBytes;
 }

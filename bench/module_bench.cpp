@@ -4,7 +4,8 @@
 // benchmark: GetPicture from memory and from a file, against the floors of
 // bench/goals.h measured the same way there: GlobalAlloc of the larger of
 // the input's and the bitmap's size, lock, memcpy, unlock, free, and for
-// files the same with the bytes read from the file in 64 KiB pieces; and the
+// files the same with the bytes read from the file in pieces as GetPicture
+// reads them; and the
 // earlier floor beside them, GlobalAlloc of the bitmap's size and as many
 // bytes copied as it holds. Interleaved rounds as in brindle_bench, by the
 // wall clock: a thread's CPU time there moves in steps of the system's clock
@@ -37,14 +38,13 @@ using GetPictureEntry = decltype(&GetPicture);
 
 constexpr double kDefaultSeconds = 3;
 constexpr double kMillisecond = 1e-3;
-constexpr DWORD kFilePieceBytes = 64 * 1024;  // as GetPicture reads a file
 
 enum Contender { kMemoryInput, kFileInput, kFloor, kFileFloor, kEarlierFloor, kContenders };
 const char* const kContenderNames[kContenders] = {
     "GetPicture, memory input",
     "GetPicture, file input",
     "floor: GlobalAlloc of the larger of input and bitmap, lock, memcpy, free",
-    "floor for files: floor, read in 64 KiB pieces",
+    "floor for files: floor, read in pieces",
     "earlier floor: GlobalAlloc of the bitmap, lock, memcpy, free",
 };
 

@@ -158,8 +158,8 @@ constexpr char kHowMeasured[] = R"(
   input's pixel bytes into it (the rest, where the bitmap is larger, zeroed) and its
   release. Two-byte samples are twice the bitmap's bytes, and all are copied. The
   goals for memory input are judged against it.
-- Floor for files: the floor, with the input's bytes read from the file a 64 KiB
-  piece at a time into one buffer and copied from there: what reading the file adds
+- Floor for files: the floor, with the input's bytes read from the file a piece
+  at a time, as GetPicture reads them, into one buffer and copied from there: what reading the file adds
   to the least work. The goal for file input is judged against GetPicture with
   memory input and the same loops: a host that names a file should wait for little
   more than one that hands the bytes over.
@@ -207,7 +207,7 @@ std::string Contender::Name() const {
     case ContenderKind::kFloor:
       return "floor: memcpy, the larger of input and bitmap";
     case ContenderKind::kFileFloor:
-      return "floor for files: floor, read in 64 KiB pieces";
+      return "floor for files: floor, read in pieces";
     case ContenderKind::kEarlierFloor:
       return "earlier floor: memcpy into a fresh bitmap";
     case ContenderKind::kStbImage:

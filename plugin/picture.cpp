@@ -7,14 +7,9 @@
 
 namespace {
 
-// The buffer a file is read through. A header lies within its first piece
-// whenever the file holds one, so the header is judged as it would be in
-// the whole file. Pieces this size cost a read per 64 KiB, which stays in
-// the processor's second-level cache between the read and the conversion;
-// measured (docs/benchmark.md), larger pieces gained nothing under Wine or
-// natively, and smaller ones lost to the calls.
-constexpr DWORD kPieceBytes = 64 * 1024;
-static_assert(kPieceBytes >= kHeaderReach, "the header lies within the first piece");
+// The header lies within a file's first piece whenever the file holds one,
+// so it is judged as it would be in the whole file.
+static_assert(kFilePieceBytes >= kHeaderReach, "the header lies within the first piece");
 
 // The bytes a block of the file's size held once the file was read into it
 // from the offset: the file's bytes from there on, up to that size, and
@@ -97,7 +92,7 @@ int32_t PictureFromOpenFile(const InputFile& file, LONG_PTR offset, HGLOBAL* inf
   // No block held an empty file or one whose size cannot be had, and the
   // answer stays what it was when the whole file had to fit one.
   if (size == 0 || size == INVALID_FILE_SIZE) return ResultNoMemory;
-  const DWORD bufferBytes = std::min(size, kPieceBytes);
+  const DWORD bufferBytes = std::min(size, kFilePieceBytes);
   const LockedBlock buffer(GMEM_MOVEABLE, bufferBytes);
   if (buffer.Bytes() == nullptr) return ResultNoMemory;
   file.SeekFromStart(offset);

@@ -17,8 +17,9 @@ const LONG kPictureSize = static_cast<LONG>(kPicture.size());
 // Where the picture lies in a file of its own behind bytes that are no header.
 constexpr LONG kPictureOffset = 1000;
 const std::string kFileAtOffset = std::string(kPictureOffset, 'x') + kPicture;
-// A picture read in several pieces, each read of which must fail in turn.
-const std::string kLargePicture = PpmPicture(300, 200);
+// A picture read in three pieces, each read of which must fail in turn.
+const std::string kLargePicture = PpmPicture(600, 300);
+static_assert(600 * 300 * 3 > 2 * kFilePieceBytes, "three pieces");
 
 // What the host hands in and must find unchanged after any failure.
 struct HostState {

@@ -29,8 +29,8 @@ const std::string kZeroedTail = kShortPicture + std::string(4, '\0');
 
 // A file read in several pieces, with two-byte samples; cut inside a sample
 // of its third piece, where the zeros after it stand in for the rest.
-const std::string kLargePicture = PpmPicture(301, 101, 65535);
-constexpr size_t kLargeCut = 2 * 64 * 1024 + 3;
+const std::string kLargePicture = PpmPicture(601, 201, 65535);  // nearly three pieces
+constexpr size_t kLargeCut = 2 * kFilePieceBytes + 3;
 const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
 const std::string kLargeZeroedTail =
     kLargeCutPicture + std::string(kLargePicture.size() - kLargeCut, '\0');

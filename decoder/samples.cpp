@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <utility>
 
 namespace {
 
-constexpr DWORD kLargestByteMax = 255;
-constexpr DWORD kLargestWordMax = 65535;
 constexpr int kWordBits = 16;
-constexpr int64_t kLargestByte = 255;
-constexpr int64_t kLargestWord = 65535;
 
 // round(sample * 255 / maxValue), with samples above the maximum shown as full.
 constexpr BYTE Scale(DWORD sample, DWORD maxValue) {
@@ -92,9 +89,9 @@ constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
     const int64_t divisor = int64_t{1} << (kWordBits + shift);
     const int64_t nominal = (int64_t{kOutputMax} << (8 + shift)) / maxValue;
     for (int64_t multiplier = nominal - 1; multiplier <= nominal + 2; ++multiplier) {
-      if (multiplier < 1 || multiplier > kLargestWord) continue;
+      if (multiplier < 1 || multiplier > std::numeric_limits<WORD>::max()) continue;
       int64_t lowest = 0;
-      int64_t highest = kLargestByte;
+      int64_t highest = std::numeric_limits<BYTE>::max();
       for (int64_t sample = 0; sample <= maxValue && lowest <= highest; ++sample) {
         const int64_t value = Scale(static_cast<DWORD>(sample), maxValue);
         const int64_t first = (value * divisor + multiplier - 1) / multiplier;

@@ -1,19 +1,16 @@
 // Binary PPM pictures with plain headers, and their samples, for the unit
 // tests, the module transcript, the fuzz seeds, the netpbm corpus and the
 // benchmark; a test of an odd header writes that header itself.
-// Needs nothing but the standard library, and gives the same bytes on every
-// platform, so two builds that print what they made of a picture agree.
+// Needs nothing but the standard library and the decoder's sample maxima,
+// and gives the same bytes on every platform, so two builds that print what they made of a picture
+// agree.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// A maximum up to this one takes a byte a sample; up to the next, two, the
-// more significant first. Any other maximum (0, or above 65535) takes bytes
-// unchanged.
-constexpr unsigned kLargestByteMax = 255;
-constexpr unsigned kLargestWordMax = 65535;
+#include "sample_maxima.h"
 
 inline size_t PpmSampleBytes(unsigned maxValue) {
   return maxValue > kLargestByteMax && maxValue <= kLargestWordMax ? 2 : 1;

@@ -7,7 +7,7 @@ std::string PictureName(const PictureShape& shape) {
          std::to_string(shape.MaxValue);
 }
 
-size_t SampleBytes(const PictureShape& shape) { return PpmSampleBytes(shape.MaxValue); }
+size_t SampleBytes(const PictureShape& shape) { return SampleBytesOf(shape.MaxValue); }
 
 size_t PixelDataBytes(const PictureShape& shape) {
   return PpmSampleCount(shape.Width, shape.Height) * SampleBytes(shape);

@@ -27,6 +27,6 @@ size_t PixelDataBytes(const PictureShape& shape);  // the samples in the file
 size_t BitmapRowStride(const PictureShape& shape);
 size_t BitmapBytes(const PictureShape& shape);  // the pixel block
 
-// A whole PPM file (shared/ppm_pictures.h): header, then samples up
+// A whole PPM file (io/ppm_pictures.h): header, then samples up
 // to the maximum, every value once and then without pattern.
 std::string PpmFile(const PictureShape& shape);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ppm_file.h"
+#include "sample_maxima.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ constexpr char kDiagnosisReachText[] = "MiB";
 static_assert(kDiagnosisReach == 1 << 20, "kDiagnosisReachText names the reach");
 
 constexpr uint64_t kLargestNumber = uint64_t{1} << 40;
-constexpr uint64_t kLargestMaximum = 65535;
-constexpr uint64_t kLargestByteSample = 255;
 constexpr uint64_t kSamplesPerPixel = 3;
 
 bool IsDigit(BYTE byte) { return byte >= '0' && byte <= '9'; }
@@ -75,8 +74,8 @@ bool ReadNetpbmNumbers(const PictureHead& head, NetpbmNumbers& numbers, std::str
 std::string PpmRewriteRefusal(const PictureHead& head, const NetpbmNumbers& numbers) {
   const uint64_t maximum = numbers.Maximum.Value;
   if (maximum == 0) return "its maximum is 0";
-  if (maximum > kLargestMaximum) return "its maximum is above " + std::to_string(kLargestMaximum);
-  const uint64_t sampleBytes = maximum > kLargestByteSample ? 2 : 1;
+  if (maximum > kLargestWordMax) return "its maximum is above " + std::to_string(kLargestWordMax);
+  const uint64_t sampleBytes = maximum > kLargestByteMax ? 2 : 1;
   const uint64_t rowBytes = numbers.Width.Value * kSamplesPerPixel * sampleBytes;
   const uint64_t rasterStart = numbers.Maximum.End + 1;  // behind one blank or line end
   const uint64_t rasterBytes = head.Total > rasterStart ? head.Total - rasterStart : 0;

@@ -2,9 +2,9 @@
 // native_route.cpp, a native build on its own (the package, the quick and
 // sanitizer trees), loads libbrindle.so; development_route.cpp, the native
 // build that makes the module's trees too, also hands a command that names
-// the real Windows module to a build that can load it; module_route.cpp, the
-// 32-bit Linux build and the Win32 build, loads the real module itself. Only
-// the last two take --module (BRINDLE_MODULE_OPTION).
+// a real Windows module to a build that can load it; module_route.cpp, the
+// 32-bit Linux build and the Win32 and Win64 builds, loads the real module
+// itself. Only the last two take --module (BRINDLE_MODULE_OPTION).
 #pragma once
 
 #include <string>

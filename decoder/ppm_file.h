@@ -6,6 +6,7 @@
 
 #include "bitmap_header.h"
 #include "platform.h"
+#include "sample_maxima.h"
 
 // The header's syntax: bytes below the first text byte are control bytes
 // and end a line.
@@ -30,17 +31,6 @@ constexpr int32_t kLongestMaxValueLine = 12;
 constexpr size_t kHeaderReach =
     kMagicBytes + 1 + (kCommentSize - 1) + (kLongestDimensionsLine + 1) + (kMaxValueLineCount - 1);
 static_assert(kHeaderReach == 1067, "the reach hosts are promised");
-
-// The largest maximum of one-byte and of two-byte samples: a maximum from
-// the one to the other takes two bytes a sample, the more significant
-// first; any other takes one (0 and those above 65535, no valid PPM
-// maximum, take their bytes as they are).
-constexpr DWORD kLargestByteMaximum = 255;
-constexpr DWORD kLargestWordMaximum = 65535;
-
-constexpr size_t SampleBytesOf(DWORD maxValue) {
-  return maxValue > kLargestByteMaximum && maxValue <= kLargestWordMaximum ? 2 : 1;
-}
 
 // Width x Height x 3 must stay below this, so every bitmap size fits in 32 bits.
 constexpr uint64_t kImageSizeLimit = 0x0C000000;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform.h"
+#include "sample_maxima.h"
 
 // The largest bitmap sample.
 constexpr DWORD kOutputMax = 255;
@@ -60,10 +61,9 @@ constexpr WORD WordReciprocalOf(DWORD maxValue) {
   return static_cast<WORD>((uint64_t{kOutputMax} << ReciprocalBitsOf(maxValue)) / maxValue);
 }
 
-// Maximum 65535: round(s * 255 / 65535) = floor((s + 128) / 257), which is
-// ((s + 128, saturating at 65535) * 65281) >> 24 for every sample: the high half
-// of a 16-bit product shifted by 8.
-constexpr DWORD kFullWordMax = 65535;
+// Maximum kLargestWordMax, 65535: round(s * 255 / 65535) = floor((s + 128) / 257),
+// which is ((s + 128, saturating at 65535) * 65281) >> 24 for every sample:
+// the high half of a 16-bit product shifted by 8.
 constexpr short kFullWordOffset = 128;
 constexpr WORD kFullWordMultiplier = 65281;
 constexpr int kFullWordShift = 8;

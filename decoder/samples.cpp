@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <utility>
 
 namespace {
 
-constexpr DWORD kLargestByteMax = 255;
-constexpr DWORD kLargestWordMax = 65535;
 constexpr int kWordBits = 16;
-constexpr int64_t kLargestByte = 255;
-constexpr int64_t kLargestWord = 65535;
 
 // round(sample * 255 / maxValue), with samples above the maximum shown as full.
 constexpr BYTE Scale(DWORD sample, DWORD maxValue) {
@@ -92,9 +89,9 @@ constexpr ByteMultiply FindByteMultiply(DWORD maxValue) {
     const int64_t divisor = int64_t{1} << (kWordBits + shift);
     const int64_t nominal = (int64_t{kOutputMax} << (8 + shift)) / maxValue;
     for (int64_t multiplier = nominal - 1; multiplier <= nominal + 2; ++multiplier) {
-      if (multiplier < 1 || multiplier > kLargestWord) continue;
+      if (multiplier < 1 || multiplier > std::numeric_limits<WORD>::max()) continue;
       int64_t lowest = 0;
-      int64_t highest = kLargestByte;
+      int64_t highest = std::numeric_limits<BYTE>::max();
       for (int64_t sample = 0; sample <= maxValue && lowest <= highest; ++sample) {
         const int64_t value = Scale(static_cast<DWORD>(sample), maxValue);
         const int64_t first = (value * divisor + multiplier - 1) / multiplier;
@@ -156,16 +153,18 @@ void ChooseLoopSet(LoopSet set) {
 }
 
 SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
-    : Scale_{maxValue, {}, {}, 0, 0, 0}, SampleBytes_(1), Convert_(nullptr), Vector_(false) {
+    : Scale_{maxValue, {}, {}, 0, 0, 0},
+      SampleBytes_(SampleBytesOf(maxValue)),
+      Convert_(nullptr),
+      Vector_(false) {
   const ConvertLoops* named = LoopsOf(loops);
   const ConvertLoops& chosen = named != nullptr ? *named : kPortableLoops;
   Vector_ = &chosen != &kPortableLoops;
   // A maximum of 0 or above 65535 is no valid PPM maximum: its bytes are taken as they are.
   if (maxValue == 0 || maxValue == kLargestByteMax || maxValue > kLargestWordMax) {
     Convert_ = chosen.Swap;
-  } else if (maxValue > kLargestByteMax) {
+  } else if (SampleBytes_ == 2) {
     Convert_ = chosen.ScaleWords;
-    SampleBytes_ = 2;
     SetWordDivision(Scale_, maxValue);
   } else {
     Convert_ = chosen.ScaleBytes;

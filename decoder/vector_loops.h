@@ -114,7 +114,7 @@ struct WordSamples {
   }
 };
 
-// Maximum 65535 (see kFullWordMax); the add saturates at 65535.
+// Maximum kLargestWordMax (see sample_loops.h); the add saturates at 65535.
 struct DivideFullWords {
   LANES_HELPER Vector operator()(Vector samples) const {
     const Vector offset = Lanes::AddSaturated(samples, Lanes::BroadcastWord(kFullWordOffset));
@@ -200,7 +200,8 @@ LANES_ENTRY void ScaleWords(const BYTE* in, BYTE* out, size_t pixels, const Samp
   using Full = WordSamples<DivideFullWords>;
   using Short = WordSamples<DivideShortWords>;
   using Long = WordSamples<DivideLongWords>;
-  const size_t done = scale.MaxValue == kFullWordMax ? ConvertChunks<2>(in, out, pixels, Full{{}})
+  const size_t done = scale.MaxValue == kLargestWordMax
+                          ? ConvertChunks<2>(in, out, pixels, Full{{}})
                       : scale.MaxValue < kLongWordMaxima
                           ? ConvertChunks<2>(in, out, pixels, Short{DivideShortWords(scale)})
                           : ConvertChunks<2>(in, out, pixels, Long{DivideLongWords(scale)});

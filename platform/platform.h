@@ -10,7 +10,7 @@
 // The KERNEL32 functions of the plug-in's world, listed once: those the
 // plug-in calls, which the real modules import, and those a host calls to
 // hand it a file and to take over the blocks it hands back. The stand-in's
-// declarations below, the hosts' tables and loaders (plugin/plugin_api.h)
+// declarations below, the hosts' tables and loaders (host/plugin_api.h)
 // and the modules' import check (tests/module/pe_layout_test.cpp) are made
 // from this list.
 //

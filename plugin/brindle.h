@@ -84,16 +84,25 @@ BRINDLE_API int32_t WINAPI GetPicture(LPCSTR source, LONG_PTR offsetOrSize, UINT
                                       HGLOBAL* infoHandle, HGLOBAL* bitsHandle, LONG_PTR unused6,
                                       LONG_PTR unused7);
 
-// Not implemented: each returns ResultNotImplemented and looks at nothing.
-BRINDLE_API int32_t WINAPI GetPreview(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR,
-                                      LONG_PTR);
-BRINDLE_API int32_t WINAPI GetArchiveInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
-BRINDLE_API int32_t WINAPI GetFileInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
-BRINDLE_API int32_t WINAPI GetFile(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
+// Not implemented: each returns ResultNotImplemented and looks at nothing,
+// in its ANSI form (identification.cpp) and its wide-name form (Name##W,
+// wide_names.cpp). X(Name, Parameters).
+#define BRINDLE_NOT_IMPLEMENTED(X)                                                      \
+  X(GetPreview, (LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR)) \
+  X(GetArchiveInfo, (LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR))                           \
+  X(GetFileInfo, (LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR))                    \
+  X(GetFile, (LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR))
+
+#define BRINDLE_DECLARE_NOT_IMPLEMENTED(Name, Parameters) \
+  BRINDLE_API int32_t WINAPI Name Parameters;             \
+  BRINDLE_API int32_t WINAPI Name##W Parameters;
+BRINDLE_NOT_IMPLEMENTED(BRINDLE_DECLARE_NOT_IMPLEMENTED)
+#undef BRINDLE_DECLARE_NOT_IMPLEMENTED
 
 // The wide-name forms, which only the 64-bit interface has: the same
 // functions with a file name in UTF-16, so that a name in any script opens.
-// GetPluginInfoW counts and copies wide characters.
+// GetPluginInfoW counts and copies wide characters. (The forms not
+// implemented are declared above.)
 BRINDLE_API int32_t WINAPI GetPluginInfoW(int32_t infoNumber, LPWSTR buffer, int32_t bufferLength);
 BRINDLE_API int32_t WINAPI IsSupportedW(LPCWSTR fileName, UINT_PTR head);
 BRINDLE_API int32_t WINAPI GetPictureInfoW(LPCWSTR source, LONG_PTR offsetOrSize, UINT flags,
@@ -101,11 +110,6 @@ BRINDLE_API int32_t WINAPI GetPictureInfoW(LPCWSTR source, LONG_PTR offsetOrSize
 BRINDLE_API int32_t WINAPI GetPictureW(LPCWSTR source, LONG_PTR offsetOrSize, UINT flags,
                                        HGLOBAL* infoHandle, HGLOBAL* bitsHandle, LONG_PTR unused6,
                                        LONG_PTR unused7);
-BRINDLE_API int32_t WINAPI GetPreviewW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR,
-                                       LONG_PTR);
-BRINDLE_API int32_t WINAPI GetArchiveInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
-BRINDLE_API int32_t WINAPI GetFileInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
-BRINDLE_API int32_t WINAPI GetFileW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR);
 
 // The two counter entries, exported as "@Spi_main@C4_4" and "@Spi_main@C4_5"
 // from the Windows module; ELF reads "@" as a version mark, so the native

@@ -25,22 +25,10 @@ BRINDLE_API int32_t WINAPI GetPluginInfo(int32_t infoNumber, LPSTR buffer, int32
   return lstrlenA(buffer) + 1;
 }
 
-BRINDLE_API int32_t WINAPI GetPreview(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR,
-                                      LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetArchiveInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetFileInfo(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetFile(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
+#define BRINDLE_DEFINE_NOT_IMPLEMENTED(Name, Parameters) \
+  BRINDLE_API int32_t WINAPI Name Parameters { return ResultNotImplemented; }
+BRINDLE_NOT_IMPLEMENTED(BRINDLE_DEFINE_NOT_IMPLEMENTED)
+#undef BRINDLE_DEFINE_NOT_IMPLEMENTED
 
 BRINDLE_API void WINAPI Spi_main_C4_4(void) { --loadCounter; }
 

@@ -31,19 +31,7 @@ BRINDLE_API int32_t WINAPI GetPictureW(LPCWSTR source, LONG_PTR offsetOrSize, UI
   return PictureFromSource(source, offsetOrSize, flags, infoHandle, bitsHandle);
 }
 
-BRINDLE_API int32_t WINAPI GetPreviewW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR,
-                                       LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetArchiveInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetFileInfoW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
-
-BRINDLE_API int32_t WINAPI GetFileW(LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR, LONG_PTR) {
-  return ResultNotImplemented;
-}
+#define BRINDLE_DEFINE_NOT_IMPLEMENTED_W(Name, Parameters) \
+  BRINDLE_API int32_t WINAPI Name##W Parameters { return ResultNotImplemented; }
+BRINDLE_NOT_IMPLEMENTED(BRINDLE_DEFINE_NOT_IMPLEMENTED_W)
+#undef BRINDLE_DEFINE_NOT_IMPLEMENTED_W

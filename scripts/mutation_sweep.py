@@ -17,7 +17,7 @@ Each fault is built and tested in a scratch clone of the working tree under
 the system's temporary folder, removed at the end: a fault the build refuses
 is skipped; the quick tests (the quick test preset's: the native tree's
 suite, which runs in seconds) must catch each other one. A fault they miss
-in code the modules' checks run (decoder/, plugin/, platform/, harness/ and
+in code the modules' checks run (decoder/, plugin/, platform/, host/ and
 cli/, some of which the quick tree never builds) goes to those checks
 too, once every fault has met the native tests (labels win32, win64 and
 host32: the real modules under Wine and the 32-bit one under the 32-bit
@@ -45,7 +45,7 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 UNSWEPT_FOLDERS = ("tests/", "bench/")
 # The code that the modules' checks run: the plug-in's own, the hosts' loaders
 # and brindle's routes to a module, which the quick tree partly never builds.
-MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "harness/", "cli/")
+MODULE_FOLDERS = ("decoder/", "plugin/", "platform/", "host/", "cli/")
 MODULE_LABELS = "win32|win64|host32"
 # Per test, as a fault may make a loop endless: several times the longest
 # test's time (about 10 s for the quick tests under a sweep's load, a few

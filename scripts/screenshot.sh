@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: the shipped sample, decoded by the real module,
-# in a window of tests/wine/picture_window.cpp, a Windows program run under Wine
+# in a window of screenshot/picture_window.cpp, a Windows program run under Wine
 # (scripts/wine.sh) on a virtual X display of its own (Xvfb, no window
 # manager). Not part of CI: the first run builds Wine's cache (minutes, by
 # scripts/wine_setup.sh).

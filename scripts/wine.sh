@@ -18,7 +18,8 @@
 # process holds a booted Wine of one width. A run joins the session of its
 # width in the folder that BRINDLE_WINE_SESSION names (a folder of its own:
 # ctest gives the Wine tests of build/win32 and build/win64 one each, started
-# and ended by the fixture tests wine_session_start and wine_session_end), and
+# and ended by the fixture tests wine_session_start and wine_session_end in
+# build/win32, wine64_session_start and wine64_session_end in build/win64), and
 # starts it when it is not running; without one a run has a session of its
 # own for its time. A session left behind by an interrupted test run ends
 # itself after ten idle minutes.

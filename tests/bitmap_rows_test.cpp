@@ -58,7 +58,7 @@ TEST(BitmapRows, AnyPiecesGiveTheWholeInputsBitmap) {
   for (const unsigned maxValue : kMaxima) {
     for (const unsigned width : kWidths) {
       const std::string whole = PpmPictureWithAnySamples(width, kHeight, maxValue);
-      const size_t pixelBytes = 3 * PpmSampleBytes(maxValue);
+      const size_t pixelBytes = 3 * SampleBytesOf(maxValue);
       for (const int end : kInputEnds) {
         const std::string input = end >= 0
                                       ? whole + std::string(static_cast<size_t>(end), '\x5A')

@@ -1,5 +1,7 @@
-// Fills the PluginApi from the native library, libbrindle.so, which exports
-// the plug-in's functions and the stand-in platform under their plain names.
+// LoadPlugin of brindle in the native builds: fills the PluginApi from the
+// native library, libbrindle.so, opened at run time as a user's program
+// would; it exports the plug-in's functions and the stand-in platform under
+// their plain names.
 #include <dlfcn.h>
 
 #include "plugin_api.h"

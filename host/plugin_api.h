@@ -33,9 +33,10 @@ extern const char kPluginFile[];
 
 // Fills api from the plug-in module at path; the module stays loaded for the
 // program's life. False, with a one-line reason in problem, when it cannot
-// be loaded or lacks an entry. Each loader is one implementation:
-// cli/library_plugin.cpp, and those of harness/ (linked_plugin.cpp,
-// pe_plugin.cpp, win32_plugin.cpp), each build's brindle_host. The native
+// be loaded or lacks an entry. Each loader is one implementation beside
+// this file: library_plugin.cpp, brindle's in the native build, and
+// linked_plugin.cpp, pe_plugin.cpp and win32_plugin.cpp, each build's
+// brindle_host, which the programs that check the plug-in link. The native
 // build's brindle_host (linked_plugin.cpp) loads no module: it binds the
 // library linked into the program, takes only an empty path and has no
 // kPluginFile.

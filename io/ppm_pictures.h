@@ -1,23 +1,16 @@
 // Binary PPM pictures with plain headers, and their samples, for the unit
 // tests, the module transcript, the fuzz seeds, the netpbm corpus and the
 // benchmark; a test of an odd header writes that header itself.
-// Needs nothing but the standard library, and gives the same bytes on every
-// platform, so two builds that print what they made of a picture agree.
+// Needs nothing but the standard library and the decoder's sample maxima,
+// and gives the same bytes on every platform, so two builds that print
+// what they made of a picture agree.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// A maximum up to this one takes a byte a sample; up to the next, two, the
-// more significant first. Any other maximum (0, or above 65535) takes bytes
-// unchanged.
-constexpr unsigned kLargestByteMax = 255;
-constexpr unsigned kLargestWordMax = 65535;
-
-inline size_t PpmSampleBytes(unsigned maxValue) {
-  return maxValue > kLargestByteMax && maxValue <= kLargestWordMax ? 2 : 1;
-}
+#include "sample_maxima.h"
 
 inline size_t PpmSampleCount(unsigned width, unsigned height) { return size_t{width} * height * 3; }
 
@@ -60,9 +53,9 @@ class SampleValues {
 inline std::string PpmSamples(unsigned width, unsigned height,
                               unsigned maxValue = kLargestByteMax) {
   const size_t count = PpmSampleCount(width, height);
-  const bool twoBytes = PpmSampleBytes(maxValue) == 2;
+  const bool twoBytes = SampleBytesOf(maxValue) == 2;
   std::string bytes;
-  bytes.reserve(count * PpmSampleBytes(maxValue));
+  bytes.reserve(count * SampleBytesOf(maxValue));
   SampleValues values(maxValue);
   for (size_t i = 0; i < count; ++i) {
     const unsigned sample = values.Next();
@@ -80,6 +73,6 @@ inline std::string PpmPicture(unsigned width, unsigned height,
 // A picture whose samples run over every value their bytes hold, above its
 // maximum too, so that such samples go through the conversion as well.
 inline std::string PpmPictureWithAnySamples(unsigned width, unsigned height, unsigned maxValue) {
-  const unsigned widest = PpmSampleBytes(maxValue) == 2 ? kLargestWordMax : kLargestByteMax;
+  const unsigned widest = SampleBytesOf(maxValue) == 2 ? kLargestWordMax : kLargestByteMax;
   return PpmHeader(width, height, maxValue) + PpmSamples(width, height, widest);
 }

@@ -33,7 +33,6 @@ size_t BitmapRows::BytesWanted() const {
 }
 
 void BitmapRows::FinishWithZeros() {
-  if (RowsDone_ == Height_) return;
   if (PendingBytes_ > 0) {
     std::memset(Pending_ + PendingBytes_, 0, Samples_.PixelBytes() - PendingBytes_);
     PendingBytes_ = 0;

@@ -40,10 +40,10 @@ TEST(BmpPixelBytes, IsZeroForAHeaderThatDescribesNoStorableBitmap) {
     BYTE value;
   };
   const Case cases[] = {
-      {"header size 12", 0, 12},        {"width 0", 4, 0},
-      {"negative height", 11, 0xFF},    {"two planes", 12, 2},
-      {"32 bits a pixel", 14, 32},      {"compressed", 16, 1},
-      {"image size too small", 20, 15},
+      {"header size 12", 0, 12},         {"width 0", 4, 0},
+      {"negative height", 11, 0xFF},     {"two planes", 12, 2},
+      {"32 bits a pixel", 14, 32},       {"compressed", 16, 1},
+      {"compression's top byte", 19, 1}, {"image size too small", 20, 15},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> header = HeaderBlock(2, 2);

@@ -68,7 +68,7 @@ const SpeedGoal kSpeedGoals[] = {
 
 }  // namespace
 
-const char* FloorName(GoalInput input) {
+const char* ReferenceName(GoalInput input) {
   return input == GoalInput::kMemory ? "floor" : "memory input";
 }
 
@@ -84,7 +84,7 @@ void WriteGoals(std::ostream& out) {
   out << "| Pictures | Loops | Input | Goal |\n|---|---|---|---|\n";
   for (const SpeedGoal& goal : kSpeedGoals) {
     char limit[64];
-    std::snprintf(limit, sizeof limit, "≤ %.2f × %s", goal.Limit, FloorName(goal.Input));
+    std::snprintf(limit, sizeof limit, "≤ %.2f × %s", goal.Limit, ReferenceName(goal.Input));
     const bool memory = goal.Input == GoalInput::kMemory;
     const char* row = memory ? "| memory | " : "| file | ";
     out << "| " << goal.Pictures << " | " << goal.Loops << " " << row << limit << " |\n";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "bitmap_header.h"
 #include "pictures.h"
 #include "sample_loops.h"
 
@@ -18,11 +19,11 @@ constexpr char kPeakGoal[] = "peak ≤ bitmap + header + 1 MiB";
 // the blocks' bookkeeping (headers, page rounding).
 constexpr int64_t kFileBufferAllowance = 1024 * 1024;
 constexpr int64_t kBookkeepingBytes = 16 * 1024;
-constexpr int64_t kBitmapHeaderBlockBytes = 44;
 
 // Whether a peak of blocks alive during one call meets kPeakGoal.
 inline bool PeakMet(int64_t peak, int64_t bitmapBytes) {
-  return peak <= bitmapBytes + kBitmapHeaderBlockBytes + kFileBufferAllowance + kBookkeepingBytes;
+  return peak <= bitmapBytes + static_cast<int64_t>(kBitmapHeaderBlockSize) + kFileBufferAllowance +
+                     kBookkeepingBytes;
 }
 
 // The most times its reference's time GetPicture may take on a picture
@@ -33,7 +34,7 @@ inline bool PeakMet(int64_t peak, int64_t bitmapBytes) {
 double FloorLimit(const PictureShape& shape, GoalInput input, LoopSet loops);
 
 // What each input's goal is judged against: "floor" or "memory input".
-const char* FloorName(GoalInput input);
+const char* ReferenceName(GoalInput input);
 
 // The goals as a Markdown table: pictures, loops, input and goal.
 void WriteGoals(std::ostream& out);

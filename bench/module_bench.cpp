@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         std::printf("| | |\n");
         continue;
       }
-      std::printf("| ≤ %.2f × %s", limit, FloorName(input));
+      std::printf("| ≤ %.2f × %s", limit, ReferenceName(input));
       if (input == GoalInput::kFile) std::printf("<br>%s", kPeakGoal);
       std::printf(" | %s (%.2f)", ratio <= limit ? "met" : "**missed**", ratio);
       if (input == GoalInput::kFile) {

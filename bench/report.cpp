@@ -38,7 +38,7 @@ Verdict RatioGoal(const std::string& goal, double ratio, double limit) {
 }
 
 Verdict FloorGoal(GoalInput input, double ratio, double limit) {
-  return RatioGoal(Format("≤ %.2f × ", limit) + FloorName(input), ratio, limit);
+  return RatioGoal(Format("≤ %.2f × ", limit) + ReferenceName(input), ratio, limit);
 }
 
 Verdict PeakGoal(const PictureResults& results, const Measurement& measurement) {

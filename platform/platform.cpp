@@ -121,6 +121,10 @@ void FillFresh(unsigned char*, size_t) {}
 
 namespace {
 
+// The largest block a 32-bit Windows process can place: the stand-in
+// refuses larger ones, so that every build gives the 32-bit module's answers.
+constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;
+
 // ---- global memory ----
 
 constexpr uint32_t kBlockMagic = 0x4B4C4247;  // "GBLK"

@@ -109,8 +109,3 @@ BRINDLE_KERNEL32(BRINDLE_DECLARE_STAND_IN)
 #undef BRINDLE_DECLARE_STAND_IN
 
 #endif  // _WIN32
-
-// The largest block a 32-bit Windows process can place. The 64-bit module
-// refuses larger ones itself, and the stand-in refuses them, so that every
-// build gives the same results.
-constexpr SIZE_T kLargestBlock = 0x7FFFFFFF;

@@ -70,7 +70,7 @@ constexpr DWORD kHeadBytes = 2048;
 // piece a read: natively, 256 KiB took half the time of 64 KiB at
 // 1920x1080 (a fourth of the reads) and 1 MiB little less; under 64-bit
 // Wine 64 and 256 KiB were alike, and 1 MiB lost a tenth, as Wine's heap
-// gives a block that large fresh pages at every call (docs/benchmark.md).
+// gives a block that large fresh pages at every call.
 constexpr DWORD kFilePieceBytes = 256 * 1024;
 
 // A value of head up to this one is a file handle; above it, an address.

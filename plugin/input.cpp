@@ -8,15 +8,6 @@ namespace {
 // modulo 4 GiB.
 constexpr bool kBothHalves = sizeof(LONG_PTR) > sizeof(LONG);
 
-// A 64-bit process could place a block larger than a 32-bit one can; the
-// plug-in places none, so that both modules give the same results.
-HGLOBAL Place(UINT flags, SIZE_T bytes) {
-  if constexpr (sizeof bytes > sizeof(DWORD)) {
-    if (bytes > kLargestBlock) return nullptr;
-  }
-  return GlobalAlloc(flags, bytes);
-}
-
 }  // namespace
 
 size_t MemoryInputSize(LONG_PTR count) { return count > 0 ? static_cast<size_t>(count) : 0; }
@@ -54,7 +45,7 @@ bool InputFile::Read(BYTE* into, DWORD count, DWORD* read) const {
 }
 
 LockedBlock::LockedBlock(UINT flags, SIZE_T bytes)
-    : Handle_(Place(flags, bytes)),
+    : Handle_(GlobalAlloc(flags, bytes)),
       Bytes_(Handle_ != nullptr ? static_cast<BYTE*>(GlobalLock(Handle_)) : nullptr) {}
 
 LockedBlock::~LockedBlock() {

@@ -18,8 +18,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsOpen() const { return Handle_ != INVALID_HANDLE_VALUE; }
-  // The file's size, or INVALID_FILE_SIZE, which no block holds, when
-  // GetFileSize cannot tell it or, in a 64-bit build, it is 4 GiB or more.
+  // The file's size, or INVALID_FILE_SIZE when GetFileSize cannot tell it
+  // or, in a 64-bit build, it is 4 GiB or more.
   DWORD Size() const;
   // Moves to offset bytes from the start unless it is 0; where the position
   // cannot be set the file stays at its start.

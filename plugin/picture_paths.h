@@ -1,6 +1,7 @@
 // The paths of the picture functions, which their ANSI and wide-name forms
-// share: the memory paths that both input kinds end in, with where the
-// bytes end, and the file paths, which take a file name of either width.
+// share: the memory paths, with where the bytes end, which GetPictureInfo's
+// file input ends in too, and the file paths, which take a file name of
+// either width.
 //
 // The file paths and the choice between the input kinds are templates over
 // the name's type, defined here so that wide_names.cpp makes the W forms

@@ -198,8 +198,8 @@ TEST_F(Extremes, LargestPictureCutShortLoadsWithZerosAndReadsNothingPastItsEnd) 
   const std::string picture = PpmHeader(kLargestWidth, kLargestHeight) + first + second;
   const TempFile file(picture);
 
-  // The file path reads into a block of the file's size, which
-  // AddressSanitizer watches; the memory path's bytes end at a guard page.
+  // The file path reads into a buffer that AddressSanitizer watches; the
+  // memory path's bytes end at a guard page.
   const Decoded fromFile(file.Path(), 0, kInputFile);
   ASSERT_EQ(fromFile.Result, ResultSuccess);
   const GuardedBytes guarded(picture);

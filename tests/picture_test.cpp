@@ -82,6 +82,17 @@ TEST_F(ReleasesEverything, FileOf4GiBOrMoreGetsNoBlock) {
   EXPECT_EQ(decoded.Result, ResultNoMemory);
 }
 
+// A file too large for one block beside its bitmap is read no further than
+// its picture needs: a sparse one of 3 GiB that begins with the picture
+// decodes as the picture.
+TEST_F(ReleasesEverything, FileLargerThanAnyBlockDecodesFromItsFirstPiece) {
+  const TempFile file(kPicture);
+  ASSERT_EQ(truncate(file.Path(), off_t{3} << 30), 0);
+  Decoded decoded(file.Path(), 0, kInputFile);
+  ASSERT_EQ(decoded.Result, ResultSuccess);
+  EXPECT_EQ(decoded.Blocks.BitsBytes(), PixelsOf(kPicture));
+}
+
 struct MemoryCase {
   const char* Name;
   std::string Bytes;

@@ -51,7 +51,8 @@ void CheckInfo(const char* name, const Bytes& contents, LONG offset) {
           "the file path answers as memory input of the bytes read");
 }
 
-// The whole file's size is read into a zero-filled block, starting at the offset.
+// GetPicture answers as memory input of what a zero-filled block of the
+// file's size would hold after reading the file into it from the offset.
 void CheckPicture(const char* name, const Bytes& contents, LONG offset) {
   if (contents.empty()) {
     Require(PictureFromFile(name, offset).Result == ResultNoMemory, "an empty file gives 4");

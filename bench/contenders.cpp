@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -143,15 +144,16 @@ Decoded ReadFileThenCopy(const BenchPicture& picture) {
   const size_t inBytes = PixelDataBytes(picture.Shape);
   const size_t bytes = std::max(inBytes, BitmapBytes(picture.Shape));
   BYTE* block = static_cast<BYTE*>(std::malloc(bytes));
-  std::vector<BYTE> piece(kFilePieceBytes);
+  // Placed uninitialised, as GetPicture places its buffer.
+  const std::unique_ptr<BYTE[]> piece(new BYTE[kFilePieceBytes]);
   // The header's bytes are read and dropped, as the pixel bytes' copy starts after them.
   size_t fileAt = 0;
-  for (ssize_t n; (n = read(fd, piece.data(), piece.size())) > 0;
+  for (ssize_t n; (n = read(fd, piece.get(), kFilePieceBytes)) > 0;
        fileAt += static_cast<size_t>(n)) {
     const size_t from = std::max(fileAt, picture.HeaderBytes);
     const size_t end = std::min(fileAt + static_cast<size_t>(n), picture.HeaderBytes + inBytes);
     if (from < end) {
-      std::memcpy(block + from - picture.HeaderBytes, piece.data() + from - fileAt, end - from);
+      std::memcpy(block + from - picture.HeaderBytes, piece.get() + from - fileAt, end - from);
     }
   }
   close(fd);

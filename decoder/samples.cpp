@@ -179,8 +179,7 @@ SampleConverter::SampleConverter(DWORD maxValue, LoopSet loops)
 // follows to the portable ones, up to five a call. Where that is more than
 // one and a chunk comes before them, the run's last six pixels go through
 // again, as one chunk and the pixel after it, which leaves the portable
-// loops one pixel a call: a tenth to a half faster for two-byte samples at
-// 640x480 and below, where the portable loops' share is largest.
+// loops one pixel a call; their share counts most for narrow pictures.
 void SampleConverter::ConvertPixels(const BYTE* in, BYTE* out, size_t pixels) const {
   const size_t chunked = VectorChunksBefore(pixels) * kVectorChunkPixels;
   if (!Vector_ || chunked == 0 || pixels - chunked == 1) {

@@ -6,7 +6,7 @@
 #include "sample_loops.h"
 
 // Two-byte samples make the widest input pixel.
-constexpr size_t kLargestPixelBytes = 6;
+constexpr size_t kLargestPixelBytes = 3 * SampleBytesOf(kLargestWordMax);
 
 // The loops pictures are converted with: the best set this processor runs,
 // asked once, unless ChooseLoopSet named another.

@@ -75,8 +75,8 @@ std::string PpmRewriteRefusal(const PictureHead& head, const NetpbmNumbers& numb
   const uint64_t maximum = numbers.Maximum.Value;
   if (maximum == 0) return "its maximum is 0";
   if (maximum > kLargestWordMax) return "its maximum is above " + std::to_string(kLargestWordMax);
-  const uint64_t sampleBytes = maximum > kLargestByteMax ? 2 : 1;
-  const uint64_t rowBytes = numbers.Width.Value * kSamplesPerPixel * sampleBytes;
+  const uint64_t rowBytes =
+      numbers.Width.Value * kSamplesPerPixel * SampleBytesOf(static_cast<unsigned>(maximum));
   const uint64_t rasterStart = numbers.Maximum.End + 1;  // behind one blank or line end
   const uint64_t rasterBytes = head.Total > rasterStart ? head.Total - rasterStart : 0;
   if (rowBytes != 0 && rasterBytes / rowBytes < numbers.Height.Value) {

@@ -185,6 +185,11 @@ const Case kCases[] = {
      "a binary PPM with more than one comment line; the plug-in takes one comment line, directly "
      "after P6; no Netpbm program rewrites it: its pixel data is cut short",
      nullptr, ""},
+    // Enough bytes for one-byte samples, not for two.
+    {"cut_short_two_byte_samples.ppm", Ppm("P6\n# one\n# two\n29 24\n65535\n", kPixelBytes),
+     "a binary PPM with more than one comment line; the plug-in takes one comment line, directly "
+     "after P6; no Netpbm program rewrites it: its pixel data is cut short",
+     nullptr, ""},
     {"ends_early.ppm", "P6\n29\n",
      "a binary PPM whose header Netpbm cannot read either (it ends before the height)", nullptr,
      ""},

@@ -30,6 +30,7 @@ docs/contributing.md.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -416,7 +417,8 @@ class Scratch:
                 shutil.copy2(ROOT / name, target)
             else:
                 target.unlink(missing_ok=True)
-        self.slow_tests = None  # a ctest regular expression, once the baseline ran
+        self.quick_tests_known = None  # QuickTest for each, once the baseline ran
+        self.rebuilt = set()  # the files the last quick build made anew
         self.module_tree_ready = None  # unknown until the first module check
 
     def run(self, *command):
@@ -425,7 +427,13 @@ class Scratch:
         ).returncode == 0
 
     def quick_build(self):
-        return self.run("cmake", "--build", "--preset", QUICK_PRESET)
+        """Builds the quick tree and notes which of the files the tests run
+        it made anew."""
+        inputs = set().union(*(t.inputs for t in self.quick_tests_known or []))
+        before = {path: stamp(path) for path in inputs}
+        built = self.run("cmake", "--build", "--preset", QUICK_PRESET)
+        self.rebuilt = {path for path in inputs if stamp(path) != before[path]}
+        return built
 
     def ctest(self, *selection):
         return self.run(
@@ -434,28 +442,49 @@ class Scratch:
         )
 
     def baseline(self):
-        """Builds the quick tree and runs its tests unchanged; notes which of
-        them take long, by the durations ctest keeps."""
+        """Builds the quick tree and runs its tests unchanged; notes which
+        files each test runs and which tests take long, by the durations
+        ctest keeps."""
         if not (self.run("cmake", "--preset", QUICK_PRESET) and self.quick_build() and self.ctest()):
             return False
         costs = (self.path / QUICK_TREE / COST_DATA).read_text().split("\n---")[0]
-        slow = [
-            re.escape(test.group(1))
+        slow = {
+            test.group(1)
             for test in COST_LINE.finditer(costs)
             if float(test.group(2)) >= SLOW_TEST_SECONDS
+        }
+        tree = self.path / QUICK_TREE
+        listing = subprocess.run(
+            ["ctest", "--test-dir", str(tree), "--show-only=json-v1"],
+            capture_output=True, text=True, check=True,
+        ).stdout
+        self.quick_tests_known = [
+            QuickTest(number, test["name"] in slow, frozenset({
+                Path(word) for word in test.get("command", [])
+                if Path(word).is_relative_to(tree) and Path(word).is_file()
+            }))
+            for number, test in enumerate(json.loads(listing)["tests"], 1)
         ]
-        self.slow_tests = "^(" + "|".join(slow) + ")$" if slow else None
         return True
 
     def quick_tests(self):
-        """The quick tests, the short ones first and the long ones only for a
-        fault the short ones miss. Without the durations of earlier runs,
-        ctest starts the tests in the order they are declared, last run's
-        failures first, rather than the longest first."""
+        """The quick tests in three runs, each to its first failure: those
+        that run a file the fault's build made anew, then the short ones of
+        the rest, then the long ones. A test that catches a fault is nearly
+        always in the first run, which is all most faults cost. Without the
+        durations of earlier runs, ctest starts the tests in the order they
+        are declared, last run's failures first, rather than the longest
+        first."""
         (self.path / QUICK_TREE / COST_DATA).unlink(missing_ok=True)
-        if self.slow_tests is None:
-            return self.ctest()
-        return self.ctest("-E", self.slow_tests) and self.ctest("-R", self.slow_tests)
+        affected = [t for t in self.quick_tests_known if t.inputs & self.rebuilt]
+        rest = [t for t in self.quick_tests_known if not t.inputs & self.rebuilt]
+        short = [t for t in rest if not t.slow]
+        slow = [t for t in rest if t.slow]
+        return all(
+            self.ctest("-I", "0,0,0," + ",".join(str(t.number) for t in tests))
+            for tests in (affected, short, slow)
+            if tests
+        )
 
     def module_build(self):
         return self.run("cmake", "--build", "--preset", "native")
@@ -503,6 +532,21 @@ class Scratch:
                 environment = dict(os.environ, BRINDLE_WINE_SESSION=str(session))
                 subprocess.run(["bash", "scripts/wine.sh", "stop"], cwd=self.path, env=environment)
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+@dataclass(frozen=True)
+class QuickTest:
+    number: int  # as ctest numbers it, for its -I
+    slow: bool
+    inputs: frozenset  # the quick tree's files its command names: its program, a script's programs
+
+
+def stamp(path):
+    """What changes when a build makes the file anew."""
+    try:
+        return path.stat().st_mtime_ns
+    except FileNotFoundError:
+        return None
 
 
 class Planted:

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Makes the release twice, from two copies of the sources in different
-# folders, under different umasks and time zones, and requires the same bytes:
-# the zip, and each module in it, which must also be the module the other
-# tests run. It takes the packages scripts/setup.sh installed before.
+# Makes the release from a copy of the sources in another folder, then packs
+# it again there under another umask and time zone, and requires the same
+# bytes: the two zips, and each module in them, which must also be the module
+# the other tests run, built in the source folder. So the modules are built
+# twice in two folders (once by the graph, once here) and the zip packed
+# twice, without building everything a third time. It takes the packages
+# scripts/setup.sh installed before.
 #   usage: check_release.sh SOURCE_DIR TESTED_MODULE...
 set -euo pipefail
 source_dir=$1
@@ -35,20 +38,20 @@ same() {  # file, file, what they are
   fi
 }
 
-first=$work/first/brindle
-second=$work/second-and-longer-folder/brindle-copy
-copy_sources "$first"
-copy_sources "$second"
+copy=$work/a-longer-folder/brindle-copy
+copy_sources "$copy"
 SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-release "$first" 022 UTC
-release "$second" 077 JST-9
+release "$copy" 022 UTC
+zip=$(cd "$copy/dist" && echo brindle-*-windows.zip)
+mv "$copy/dist/$zip" "$work/$zip"
+# Built already: this time release.sh only packs.
+release "$copy" 077 JST-9
 
-zip=$(cd "$first/dist" && echo brindle-*-windows.zip)
-same "$first/dist/$zip" "$second/dist/$zip" "the two zips"
+same "$work/$zip" "$copy/dist/$zip" "the two zips"
 for tested in "${tested_modules[@]}"; do
   name=${tested##*/}
-  unzip -p "$first/dist/$zip" "$name" >"$work/$name"
+  unzip -p "$copy/dist/$zip" "$name" >"$work/$name"
   same "$work/$name" "$tested" "the released and the tested $name (the same build type?)"
 done
 echo "PASS: $zip, with ${tested_modules[*]##*/}: the same bytes from two source folders"

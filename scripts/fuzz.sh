@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) in
-# build-fuzz and runs each from the generated seed corpus for a bounded time.
+# build-asan, beside the tests built there, and runs each from the generated seed corpus for a bounded time.
 # Runs as many targets at once as there are cores. Prints one line per
 # target: runs, seconds, crashes. A crash stops the script once the targets
-# running beside it end, and leaves its input in build-fuzz/crashes/.
+# running beside it end, and leaves its input in build-asan/crashes/.
 #   scripts/fuzz.sh                  25 seconds per target (what CI runs)
 #   scripts/fuzz.sh --long SECONDS   longer runs, e.g. --long 3600
 set -euo pipefail
@@ -14,8 +14,8 @@ if [[ ${1:-} == --long ]]; then
   seconds=${2:?usage: scripts/fuzz.sh [--long SECONDS]}
 fi
 
-build=build-fuzz
-cmake --preset fuzz >/dev/null
+build=build-asan
+cmake --preset asan >/dev/null
 cmake --build --preset fuzz
 
 rm -rf "$build/seeds"

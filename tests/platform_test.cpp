@@ -79,7 +79,14 @@ TEST_F(PlatformMemory, RefusesABlocksAddressForItsHandle) {
 // Over a 2 GiB block the sanitizers' allocators take seconds
 // (AddressSanitizer) to a minute (ThreadSanitizer, which zero-fills it);
 // the plain build checks the bound.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC says so by macros, clang by __has_feature.
+#if defined(__has_feature)
+#define BRINDLE_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define BRINDLE_HAS_FEATURE(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    BRINDLE_HAS_FEATURE(address_sanitizer) || BRINDLE_HAS_FEATURE(thread_sanitizer)
 constexpr bool kSanitizedAllocator = true;
 #else
 constexpr bool kSanitizedAllocator = false;

@@ -4,7 +4,9 @@
 # scripts that need more). The Wine environment is scripts/wine_setup.sh's,
 # which the scripts that use Wine call themselves. Safe to run again: what
 # is present is skipped.
-#   usage: setup.sh [PACKAGE...]
+#   usage: setup.sh [--without-writers] [PACKAGE...]
+# --without-writers leaves out the writers of the writers matrix, which only
+# its check needs: scripts/test.sh installs them while the build runs.
 set -euo pipefail
 
 packages=(
@@ -14,11 +16,18 @@ packages=(
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   netpbm libnetpbm-dev libstb-dev gnuplot-nox
   zip unzip
-  # The writers of the writers matrix (tests/cli/writers_matrix.sh).
+)
+# The writers of the writers matrix (tests/cli/writers_matrix.sh).
+writers=(
   imagemagick graphicsmagick libvips-tools python3-pil python3-opencv ffmpeg
   libjpeg-turbo-progs ghostscript poppler-utils webp libopenjp2-tools libjxl-tools
-  "$@"
 )
+if [[ ${1:-} == --without-writers ]]; then
+  shift
+else
+  packages+=("${writers[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,12 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-# The real module's Windows API, built once into a cache. Only the checks
-# run under Wine, so a fresh machine makes it (downloads, mostly) while the
-# graph builds.
-bash scripts/wine_setup.sh &
-wine_setup=$!
+bash scripts/setup.sh --without-writers
+# The writers matrix's writers, and the real module's Windows API built once
+# into a cache: only the checks need them, so a fresh machine fetches them
+# (downloads, mostly) while the graph builds. One after the other, as both
+# install packages.
+{ bash scripts/setup.sh && bash scripts/wine_setup.sh; } &
+checks_setup=$!
 
 # Every source keeps the repository's format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -25,7 +26,7 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 # the checks once the Wine environment is ready.
 cmake --preset native
 cmake --build --preset native
-wait "$wine_setup"
+wait "$checks_setup"
 ctest --preset all
 
 run_suite() {  # a preset of CMakePresets.json

@@ -13,7 +13,6 @@ constexpr char kDiagnosisReachText[] = "MiB";
 static_assert(kDiagnosisReach == 1 << 20, "kDiagnosisReachText names the reach");
 
 constexpr uint64_t kLargestNumber = uint64_t{1} << 40;
-constexpr uint64_t kSamplesPerPixel = 3;
 
 bool IsDigit(BYTE byte) { return byte >= '0' && byte <= '9'; }
 bool IsBlank(BYTE byte) {

@@ -1,4 +1,4 @@
-// The maxima a PPM header may give its samples: up to kLargestByteMax a
+// A PPM pixel's samples, and the maxima a PPM header may give them: up to kLargestByteMax a
 // sample takes one byte, up to kLargestWordMax two, the more significant
 // first. The plug-in takes the bytes of any other maximum (0, or above
 // kLargestWordMax) unchanged. Made of no more than the language, so the
@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstddef>
+
+// Red, green and blue.
+constexpr size_t kSamplesPerPixel = 3;
 
 constexpr unsigned kLargestByteMax = 255;
 constexpr unsigned kLargestWordMax = 65535;

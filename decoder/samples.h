@@ -6,7 +6,7 @@
 #include "sample_loops.h"
 
 // Two-byte samples make the widest input pixel.
-constexpr size_t kLargestPixelBytes = 3 * SampleBytesOf(kLargestWordMax);
+constexpr size_t kLargestPixelBytes = kSamplesPerPixel * SampleBytesOf(kLargestWordMax);
 
 // The loops pictures are converted with: the best set this processor runs,
 // asked once, unless ChooseLoopSet named another.
@@ -23,7 +23,7 @@ class SampleConverter {
 
   // Input bytes of one sample: 2 for a maximum from 256 to 65535, else 1.
   size_t SampleBytes() const { return SampleBytes_; }
-  size_t PixelBytes() const { return 3 * SampleBytes_; }
+  size_t PixelBytes() const { return kSamplesPerPixel * SampleBytes_; }
 
   // Converts the given number of pixels from in to out (3 bytes each),
   // reading and writing no byte beyond them.

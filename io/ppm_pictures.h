@@ -12,7 +12,9 @@
 
 #include "sample_maxima.h"
 
-inline size_t PpmSampleCount(unsigned width, unsigned height) { return size_t{width} * height * 3; }
+inline size_t PpmSampleCount(unsigned width, unsigned height) {
+  return size_t{width} * height * kSamplesPerPixel;
+}
 
 // "P6\n<width> <height>\n<maxValue>\n", the plainest header.
 inline std::string PpmHeader(unsigned width, unsigned height, unsigned maxValue = kLargestByteMax) {

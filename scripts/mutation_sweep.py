@@ -405,7 +405,8 @@ class Scratch:
     def __init__(self):
         """A clone of HEAD with the working tree's changes on top, since the
         module's checks build the release from a git tree's files."""
-        self.path = Path(tempfile.mkdtemp(prefix="brindle-sweep-"))
+        # Resolved, as CMake writes the paths of the tests' programs.
+        self.path = Path(tempfile.mkdtemp(prefix="brindle-sweep-")).resolve()
         git("clone", "--quiet", "--shared", "--no-checkout", str(ROOT), str(self.path))
         git("checkout", "--quiet", git("rev-parse", "HEAD").strip(), cwd=self.path)
         changed = git("diff", "--name-only", "--no-renames", "-z", "HEAD").split("\0")
@@ -454,9 +455,10 @@ class Scratch:
             if float(test.group(2)) >= SLOW_TEST_SECONDS
         }
         tree = self.path / QUICK_TREE
+        # Listed through the preset, whose label filter -I numbers after.
         listing = subprocess.run(
-            ["ctest", "--test-dir", str(tree), "--show-only=json-v1"],
-            capture_output=True, text=True, check=True,
+            ["ctest", "--preset", QUICK_PRESET, "--show-only=json-v1"],
+            cwd=self.path, capture_output=True, text=True, check=True,
         ).stdout
         self.quick_tests_known = [
             QuickTest(number, test["name"] in slow, frozenset({
@@ -536,7 +538,7 @@ class Scratch:
 
 @dataclass(frozen=True)
 class QuickTest:
-    number: int  # as ctest numbers it, for its -I
+    number: int  # as ctest numbers it under the quick preset, for its -I
     slow: bool
     inputs: frozenset  # the quick tree's files its command names: its program, a script's programs
 

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Makes the release from a copy of the sources in another folder, then packs
-# it again there under another umask and time zone, and requires the same
-# bytes: the two zips, and each module in them, which must also be the module
-# the other tests run, built in the source folder. So the modules are built
-# twice in two folders (once by the graph, once here) and the zip packed
-# twice, without building everything a third time. It takes the packages
-# scripts/setup.sh installed before.
+# Makes the release from a copy of the sources in another folder under
+# another umask and time zone, then packs it again there as the graph's
+# trees are built, and requires the same bytes: the two zips, and each module
+# in them, which must also be the module the other tests run, built in the
+# source folder. It takes the packages scripts/setup.sh installed before.
 #   usage: check_release.sh SOURCE_DIR TESTED_MODULE...
 set -euo pipefail
 source_dir=$1
@@ -42,11 +40,11 @@ copy=$work/a-longer-folder/brindle-copy
 copy_sources "$copy"
 SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-release "$copy" 022 UTC
+release "$copy" 077 JST-9
 zip=$(cd "$copy/dist" && echo brindle-*-windows.zip)
 mv "$copy/dist/$zip" "$work/$zip"
 # Built already: this time release.sh only packs.
-release "$copy" 077 JST-9
+release "$copy" 022 UTC
 
 same "$work/$zip" "$copy/dist/$zip" "the two zips"
 for tested in "${tested_modules[@]}"; do
@@ -54,4 +52,4 @@ for tested in "${tested_modules[@]}"; do
   unzip -p "$copy/dist/$zip" "$name" >"$work/$name"
   same "$work/$name" "$tested" "the released and the tested $name (the same build type?)"
 done
-echo "PASS: $zip, with ${tested_modules[*]##*/}: the same bytes from two source folders"
+echo "PASS: $zip packed alike twice; ${tested_modules[*]##*/} in it are the tested modules"

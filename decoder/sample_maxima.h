@@ -1,8 +1,8 @@
-// A PPM pixel's samples, and the maxima a PPM header may give them: up to kLargestByteMax a
-// sample takes one byte, up to kLargestWordMax two, the more significant
-// first. The plug-in takes the bytes of any other maximum (0, or above
-// kLargestWordMax) unchanged. Made of no more than the language, so the
-// test pictures (io/ppm_pictures.h) take the same values.
+// A PPM pixel's samples, and the maxima a PPM header may give them: up to
+// kLargestByteMax a sample takes one byte, up to kLargestWordMax two, the
+// more significant first. The plug-in takes the bytes of any other maximum
+// (0, or above kLargestWordMax) unchanged. Made of no more than the
+// language, so the test pictures (io/ppm_pictures.h) take the same values.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh --without-writers
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target brindle_bench
 

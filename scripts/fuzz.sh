@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) in
-# build-asan, beside the tests built there, and runs each from the generated seed corpus for a bounded time.
+# build-asan, beside the tests built there, and runs each from the generated
+# seed corpus for a bounded time.
 # Runs as many targets at once as there are cores. Prints one line per
 # target: runs, seconds, crashes. A crash stops the script once the targets
 # running beside it end, and leaves its input in build-asan/crashes/.

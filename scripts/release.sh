@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if (($# == 0)); then
-  bash scripts/setup.sh
+  bash scripts/setup.sh --without-writers
 elif [[ $* != --no-setup ]]; then
   echo "usage: scripts/release.sh [--no-setup]" >&2
   exit 2

@@ -6,7 +6,7 @@
 # is present is skipped.
 #   usage: setup.sh [--without-writers] [PACKAGE...]
 # --without-writers leaves out the writers of the writers matrix, which only
-# its check needs: scripts/test.sh installs them while the build runs.
+# its check needs, for a caller that installs them later or not at all.
 set -euo pipefail
 
 packages=(

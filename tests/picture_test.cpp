@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include "support.h"
 
 namespace {
@@ -35,6 +37,15 @@ const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
 const std::string kLargeZeroedTail =
     kLargeCutPicture + std::string(kLargePicture.size() - kLargeCut, '\0');
 
+// A picture whose last byte is alone in the file's second piece: a comment
+// fills its header out to that length.
+std::string PictureEndingOneBytePastAPiece() {
+  const std::string rest = "343 127\n65535\n" + PpmSamples(343, 127, 65535);
+  const size_t comment = kFilePieceBytes + 1 - rest.size() - std::strlen("P6\n#\n");
+  return "P6\n#" + std::string(comment, 'c') + "\n" + rest;
+}
+const std::string kOneBytePastAPiece = PictureEndingOneBytePastAPiece();
+
 const FileCase kFileCases[] = {
     {"picture", kPicture, 0, 0, ResultSuccess, kPicture},
     {"only_low_three_bits_count", kPicture, 0, 0x10, ResultSuccess, kPicture},
@@ -51,6 +62,7 @@ const FileCase kFileCases[] = {
     {"many_pieces_at_offset", "abc" + kLargePicture, 3, 0, ResultSuccess, kLargePicture},
     {"many_pieces_and_more_bytes", kLargePicture + std::string(100000, 'x'), 0, 0, ResultSuccess,
      kLargePicture},
+    {"last_byte_alone_in_its_piece", kOneBytePastAPiece, 0, 0, ResultSuccess, kOneBytePastAPiece},
     {"many_pieces_cut", kLargeCutPicture, 0, 0, ResultSuccess, kLargeZeroedTail},
     {"many_pieces_cut_at_offset", "abcdefg" + kLargeCutPicture, 7, 0, ResultSuccess,
      kLargeZeroedTail},
@@ -71,6 +83,21 @@ TEST_P(PictureFile, DecodesFromOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PictureFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Once the bitmap is whole nothing more is read: the bytes after a picture,
+// however many, cost no read, and a read that would fail there is never met.
+using PictureFileReads = ReleasesEverything;
+
+TEST_F(PictureFileReads, StopOnceTheBitmapIsWhole) {
+  const auto callsFor = [](const std::string& contents) {
+    const TempFile file(contents);
+    PlatformFailCall(0);  // counts from here
+    const Decoded decoded(file.Path(), 0, 0);
+    EXPECT_EQ(decoded.Result, ResultSuccess);
+    return PlatformFailableCalls();
+  };
+  EXPECT_EQ(callsFor(kPicture + std::string(2 * kFilePieceBytes, 'x')), callsFor(kPicture));
+}
 
 // A file of 4 GiB or more has no size in 32 bits, however its low 32 bits
 // read: a sparse one whose size is 4 GiB plus the picture's gets the answer

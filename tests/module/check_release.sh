@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Makes the release from a copy of the sources in another folder under
-# another umask and time zone, then packs it again there as the graph's
-# trees are built, and requires the same bytes: the two zips, and each module
-# in them, which must also be the module the other tests run, built in the
-# source folder. It takes the packages scripts/setup.sh installed before.
+# Makes the release from a copy of the sources in another folder under an
+# unusual umask and time zone, then packs it again there under the usual
+# ones, and requires the same bytes: the two zips, and each module in them,
+# which must also be the module the other tests run, built in the source
+# folder. It takes the packages scripts/setup.sh installed before.
 #   usage: check_release.sh SOURCE_DIR TESTED_MODULE...
 set -euo pipefail
 source_dir=$1

@@ -64,6 +64,12 @@ TEST_F(ProgramTest, UsageErrorsExitWith2AndPointToTheHelp) {
        "brindle: invalid offset '2147483648': give a number from 0 to 2147483647\n"},
       {{"info", "small.ppm", "--offset", "12x"},
        "brindle: invalid offset '12x': give a number from 0 to 2147483647\n"},
+      {{"info", "small.ppm", "--offset="},
+       "brindle: invalid offset '': give a number from 0 to 2147483647\n"},
+      // 2^64 + 5: summed in 64 bits, its digits would wrap round to 5.
+      {{"info", "small.ppm", "--offset", "18446744073709551621"},
+       "brindle: invalid offset '18446744073709551621': give a number from 0 to 2147483647\n"},
+      {{"info", "-x", "small.ppm"}, "brindle: unknown option '-x'\n"},
       {{"info", "--memory=yes", "small.ppm"}, "brindle: option '--memory' takes no value\n"},
 #ifdef BRINDLE_MODULE_OPTION
       {{"about", "--module"}, "brindle: option '--module' needs a file\n"},

@@ -66,12 +66,14 @@ constexpr int32_t kInfoTextBufferSize = 128;
 // exactly this much. Hosts hand the probe's address form as much.
 constexpr DWORD kHeadBytes = 2048;
 
-// GetPicture reads a file a piece this long at a time into one buffer. A
-// piece a read: natively, 256 KiB took half the time of 64 KiB at
-// 1920x1080 (a fourth of the reads) and 1 MiB little less; under 64-bit
-// Wine 64 and 256 KiB were alike, and 1 MiB lost a tenth, as Wine's heap
-// gives a block that large fresh pages at every call.
-constexpr DWORD kFilePieceBytes = 256 * 1024;
+// GetPicture reads a file a piece this long at a time into one buffer.
+// Under 64-bit Wine, at 1920x1080, the file route took 1.10-1.12 times the
+// memory route with 64 or 128 KiB, 1.14-1.16 with 256 KiB (a smaller
+// buffer stays in the cache beside the bitmap's writes) and more with 1 MiB
+// (Wine's heap gives a block that large fresh pages at every call).
+// Natively 128 KiB costs up to a tenth of a millisecond more there than
+// 256 KiB (twice the reads), and 64 KiB more again.
+constexpr DWORD kFilePieceBytes = 128 * 1024;
 
 // A value of head up to this one is a file handle; above it, an address.
 constexpr UINT_PTR kLargestProbeHandle = 0xFFFF;

@@ -18,8 +18,9 @@ const LONG kPictureSize = static_cast<LONG>(kPicture.size());
 constexpr LONG kPictureOffset = 1000;
 const std::string kFileAtOffset = std::string(kPictureOffset, 'x') + kPicture;
 // A picture read in three pieces, each read of which must fail in turn.
-const std::string kLargePicture = PpmPicture(600, 300);
-static_assert(600 * 300 * 3 > 2 * kFilePieceBytes, "three pieces");
+const std::string kLargePicture = PpmPicture(600, 150);
+static_assert(600 * 150 * 3 > 2 * kFilePieceBytes && 600 * 150 * 3 < 3 * kFilePieceBytes - 100,
+              "three pieces");
 
 // What the host hands in and must find unchanged after any failure.
 struct HostState {

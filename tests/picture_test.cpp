@@ -31,7 +31,8 @@ const std::string kZeroedTail = kShortPicture + std::string(4, '\0');
 
 // A file read in several pieces, with two-byte samples; cut inside a sample
 // of its third piece, where the zeros after it stand in for the rest.
-const std::string kLargePicture = PpmPicture(601, 201, 65535);  // nearly three pieces
+const std::string kLargePicture = PpmPicture(601, 201, 65535);
+static_assert(601 * 201 * 6 > 2 * kFilePieceBytes + 3, "cut in the third piece or later");
 constexpr size_t kLargeCut = 2 * kFilePieceBytes + 3;
 const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
 const std::string kLargeZeroedTail =
@@ -40,7 +41,12 @@ const std::string kLargeZeroedTail =
 // A picture whose last byte is alone in the file's second piece: a comment
 // fills its header out to that length.
 std::string PictureEndingOneBytePastAPiece() {
-  const std::string rest = "343 127\n65535\n" + PpmSamples(343, 127, 65535);
+  // Leaves 150 to 900 bytes for the header, which must lie within its reach;
+  // an odd width, so the bitmap pads its rows.
+  constexpr DWORD kHeight = 63;
+  constexpr DWORD kWidth = ((kFilePieceBytes - 512) / (6 * kHeight)) | 1;
+  const std::string rest = std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n" +
+                           PpmSamples(kWidth, kHeight, 65535);
   const size_t comment = kFilePieceBytes + 1 - rest.size() - std::strlen("P6\n#\n");
   return "P6\n#" + std::string(comment, 'c') + "\n" + rest;
 }

@@ -113,11 +113,12 @@ TEST_F(ProgramTest, HelpAndVersionGoToStandardOutputWhereverTheyAreAsked) {
   }
 }
 
-TEST_F(ProgramTest, AfterADoubleDashHelpAndVersionAreFileNames) {
-  const Outcome outcome = Run({"probe", "--", "--help", "--version"});
+TEST_F(ProgramTest, AfterADoubleDashEveryArgumentIsAFileName) {
+  const Outcome outcome = Run({"probe", "--", "--help", "--", "--version"});
   EXPECT_EQ(outcome.Status, 1);
   EXPECT_EQ(outcome.Err,
             "brindle: --help: cannot open file (No such file or directory)\n"
+            "brindle: --: cannot open file (No such file or directory)\n"
             "brindle: --version: cannot open file (No such file or directory)\n");
 }
 

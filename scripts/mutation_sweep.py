@@ -2,7 +2,8 @@
 """Plants single-edit faults in C++ sources, one at a time, and prints each
 one that no test catches.
 
-  scripts/mutation_sweep.py [--base REV] [--list] [--from N] [PATH...]
+  scripts/mutation_sweep.py [--base REV] [--list] [--from N | --only N,M,...]
+                            [--modules] [PATH...]
 
 The faults go into every line of the C++ files named (a folder names the
 C++ files in it) or, with none named, into the lines that this branch and
@@ -25,7 +26,10 @@ host, in a full native build made then), and is skipped there if that build
 refuses it; they take minutes a fault, so the native tests' survivors are
 printed as found and the run may be stopped there. --list prints the faults,
 numbered as the sweep numbers them, without running anything; --from N
-begins at the Nth, to go on with a stopped sweep. Not run by CI; see
+begins at the Nth, to go on with a stopped sweep; --only N,M,... plants
+those alone, to sweep a run's survivors again once tests are added;
+--modules sends every fault in that code to the modules' checks, caught
+natively or not, for what the stand-in does not model. Not run by CI; see
 docs/contributing.md.
 """
 
@@ -569,43 +573,49 @@ class Planted:
         self.path.write_text(self.original)
 
 
-def sweep(mutants, first):
-    """The native tests over the faults from number first on, then the
-    module's checks over the survivors in the code they run: those cost
-    minutes a fault, so the native picture is whole long before them."""
+def sweep(chosen, total, all_to_modules):
+    """The native tests over the chosen (number, fault) pairs, then the
+    modules' checks over the survivors in the code they run (over every
+    fault there, with all_to_modules): those cost minutes a fault, so the
+    native picture is whole long before them."""
     scratch = Scratch()
     counts = {"not built": 0, "caught by the native tests": 0, "caught by the module's checks": 0}
     survivors = []
+    to_modules = []
     try:
         print(f"scratch clone: {scratch.path}", flush=True)
         if not scratch.baseline():
             sys.exit("mutation_sweep: the native tests fail without a fault; mend that first")
-        for number, mutant in enumerate(mutants[first - 1:], first):
+        for number, mutant in chosen:
             started = time.monotonic()
             verdict = scratch.judged(mutant, scratch.quick_build, scratch.quick_tests,
                                      "caught by the native tests")
-            report(number, len(mutants), mutant, verdict, started)
+            report(number, total, mutant, verdict, started)
             if verdict == "survived":
                 survivors.append(mutant)
             else:
                 counts[verdict] += 1
-        in_module = [m for m in survivors if m.path.startswith(MODULE_FOLDERS)]
-        if in_module:
-            print(f"\n{len(survivors)} survived the native tests, {len(in_module)} of them"
-                  " in code the modules' checks run, which they meet now:", flush=True)
-        if in_module and scratch.prepare_module_tree():
-            for number, mutant in enumerate(in_module, 1):
+            in_module = mutant.path.startswith(MODULE_FOLDERS)
+            if in_module and (verdict == "survived" or all_to_modules and verdict != "not built"):
+                to_modules.append((number, mutant))
+        if to_modules:
+            print(f"\n{len(survivors)} survived the native tests; {len(to_modules)} faults"
+                  " in code the modules' checks run meet them now:", flush=True)
+        if to_modules and scratch.prepare_module_tree():
+            for number, mutant in to_modules:
                 started = time.monotonic()
                 # Code the quick tree never built may not compile in the modules' trees.
                 verdict = scratch.judged(mutant, scratch.module_build, scratch.module_checks,
                                          "caught by the module's checks")
-                report(number, len(in_module), mutant, verdict, started)
-                if verdict != "survived":
+                report(number, total, mutant, verdict, started)
+                if mutant in survivors and verdict != "survived":
                     survivors.remove(mutant)
                     counts[verdict] += 1
+                elif mutant not in survivors and verdict == "survived":
+                    print(f"  only the native tests catch {numbered(number, total, mutant)}")
     finally:
         scratch.remove()
-    print(f"\n{len(mutants) - first + 1} faults planted:")
+    print(f"\n{len(chosen)} faults planted:")
     for verdict, count in counts.items():
         print(f"  {count} {verdict}")
     print(f"  {len(survivors)} survived")
@@ -637,6 +647,14 @@ def main():
         "--from", dest="first", type=int, default=1, metavar="N",
         help="begin at the Nth fault (the [N/total] printed): to go on with a stopped sweep",
     )
+    parser.add_argument(
+        "--only", type=numbers, default=None, metavar="N,M,...",
+        help="plant only the faults of these numbers: to sweep again the survivors of a run",
+    )
+    parser.add_argument(
+        "--modules", action="store_true",
+        help="every fault in code the modules' checks run meets them, caught natively or not",
+    )
     arguments = parser.parse_args()
     os.chdir(ROOT)
     files = named_files(arguments.paths) if arguments.paths else changed_lines(arguments.base)
@@ -646,17 +664,27 @@ def main():
         for m in mutants_of(path)
         if lines is None or not lines.isdisjoint(i + 1 for i in m.lines)
     ]
-    if mutants and not 1 <= arguments.first <= len(mutants):
-        sys.exit(f"mutation_sweep: --from takes 1 to {len(mutants)}")
+    wanted = arguments.only or range(arguments.first, len(mutants) + 1)
+    if mutants and not all(1 <= n <= len(mutants) for n in [arguments.first, *wanted]):
+        sys.exit(f"mutation_sweep: --from and --only take 1 to {len(mutants)}")
+    chosen = [(number, mutants[number - 1]) for number in wanted]
     if arguments.list:
-        for number, mutant in enumerate(mutants[arguments.first - 1:], arguments.first):
+        for number, mutant in chosen:
             print(numbered(number, len(mutants), mutant))
         print(f"{len(mutants)} faults in {len(files)} files")
         return 0
     if not mutants:
         print("mutation_sweep: no C++ source to sweep")
         return 0
-    return sweep(mutants, arguments.first)
+    return sweep(chosen, len(mutants), arguments.modules)
+
+
+def numbers(text):
+    """--only's list: fault numbers, comma-separated, in the order given."""
+    try:
+        return [int(n) for n in text.split(",")]
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"not a list of numbers: {text}")
 
 
 if __name__ == "__main__":

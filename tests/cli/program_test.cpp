@@ -221,6 +221,7 @@ TEST_F(ProgramTest, AFileThatCannotBeReadGetsTheSystemsReason) {
       {{"decode", "--offset=9", "folder", "out.bmp"}, "folder: " + fileError + folder},
       {{"probe", "--handle", "missing.ppm"}, "missing.ppm: cannot open file" + missing},
       {{"probe", "--handle", "folder"}, "folder: cannot open file" + folder},
+      {{"probe", "folder"}, "folder: cannot read file" + folder},  // opened, then read
       {{"probe", "-"}, "-: cannot open file" + missing},  // a lone dash is a name, no option
   };
   for (const Case& c : cases) {

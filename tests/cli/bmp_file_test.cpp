@@ -72,4 +72,14 @@ TEST_F(WriteBmpFileTest, StoresFileHeaderBitmapHeaderAndPixelsButNotTheColourEnt
   EXPECT_EQ(written, expected);
 }
 
+// A file size with every one of its four bytes set and different.
+TEST_F(WriteBmpFileTest, TheFileHeaderHoldsEveryByteOfTheFileSize) {
+  const std::vector<BYTE> pixels(0x01020304 - 54);
+  std::string problem;
+  ASSERT_TRUE(WriteBmpFile(Path("out.bmp"), HeaderBlock(1, 1).data(),
+                           {pixels.data(), pixels.size()}, problem))
+      << problem;
+  EXPECT_EQ(Contents("out.bmp").substr(0, 6), std::string("BM\x04\x03\x02\x01"));
+}
+
 }  // namespace

@@ -122,6 +122,15 @@ TEST_F(ProgramTest, AfterADoubleDashEveryArgumentIsAFileName) {
             "brindle: --version: cannot open file (No such file or directory)\n");
 }
 
+// A full disk or a closed pipe: what was printed did not arrive, so the run
+// fails and says so.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenFailsTheRun) {
+  const Outcome outcome =
+      RunInDirectory(Directory(), Quoted(BRINDLE_PROGRAM) + " about >/dev/full");
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(outcome.Err, "brindle: cannot write to standard output\n");
+}
+
 TEST_F(ProgramTest, AboutShowsTheFourIdentificationTexts) {
   const Outcome outcome = Run({"about"});
   EXPECT_EQ(outcome.Status, 0);

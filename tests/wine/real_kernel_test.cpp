@@ -20,6 +20,7 @@
 #include "ppm_pictures.h"
 #include "scratch_folder.h"
 #include "stdcall_call.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -139,30 +140,52 @@ const std::string& InfoPicture() {
 
 // GetPictureInfo and GetPicture on the named file give the expected result;
 // a failure leaves the host's handle variables alone, and a decoded picture
-// is freed.
-void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
+// is freed. The forms are the ANSI ones or the wide ones.
+template <typename Name, typename InfoFunction, typename PictureFunction>
+void CheckFileAnswers(const std::string& label, Name name, InfoFunction getPictureInfo,
+                      PictureFunction getPicture, int32_t expected) {
   PictureInfoRecord record;
-  CheckEqual(api.GetPictureInfo(path.c_str(), 0, kInputFile, &record), expected,
-             label + ": GetPictureInfo");
-  const Decoded decoded = Decode(path.c_str(), 0, kInputFile);
-  CheckEqual(decoded.Result, expected, label + ": GetPicture");
-  if (decoded.Result == ResultSuccess) {
-    GlobalFree(decoded.Info);
-    GlobalFree(decoded.Bits);
-  } else {
-    Check(decoded.Info == kHostHandle && decoded.Bits == kHostHandle,
-          label + ": handle variables changed");
+  CheckEqual(getPictureInfo(name, 0, kInputFile, &record), expected, label + ": GetPictureInfo");
+  HGLOBAL info = kHostHandle, bits = kHostHandle;
+  CheckEqual(getPicture(name, 0, kInputFile, &info, &bits, 0, 0), expected, label + ": GetPicture");
+  if (info != kHostHandle) GlobalFree(info);
+  if (bits != kHostHandle) GlobalFree(bits);
+  if (expected != ResultSuccess) {
+    Check(info == kHostHandle && bits == kHostHandle, label + ": handle variables changed");
   }
 }
 
-void FileHeldOpenForWriting() {
+void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
+  CheckFileAnswers(label, path.c_str(), api.GetPictureInfo, api.GetPicture, expected);
+}
+
+// The same through the wide-name forms, where the module has them; path is
+// ASCII.
+void CheckWideFileInput(const std::string& label, const std::string& path, int32_t expected) {
+  if (api.GetPictureW == nullptr) return;
+  CheckFileAnswers(label + " (wide name)", Widened(path).c_str(), api.GetPictureInfoW,
+                   api.GetPictureW, expected);
+}
+
+// A viewer may hold the file open for reading while it asks, another
+// program may be writing it: the plug-in's open shares both.
+void FileHeldOpenByAnother() {
   const ScratchFolder scratch("brindle_wine");
-  const std::string path = scratch.Write("written.ppm", InfoPicture());
-  const HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  const std::string path = scratch.Write("held.ppm", InfoPicture());
+  struct Holder {
+    DWORD Access;
+    const char* Label;
+  };
+  for (const Holder& holder : {Holder{GENERIC_READ, "held open for reading"},
+                               Holder{GENERIC_WRITE, "held open for writing"}}) {
+    const std::string label = holder.Label;
+    const HANDLE held = CreateFileA(path.c_str(), holder.Access, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (!Check(writer != INVALID_HANDLE_VALUE, "the writer cannot open the file")) return;
-  CheckFileInput("held open for writing", path, ResultSuccess);
-  CloseHandle(writer);
+    if (!Check(held != INVALID_HANDLE_VALUE, label + ": cannot open")) continue;
+    CheckFileInput(label, path, ResultSuccess);
+    CheckWideFileInput(label, path, ResultSuccess);
+    CloseHandle(held);
+  }
   Check(NothingHolds(path), "a handle of the plug-in still holds the file");
 }
 
@@ -173,6 +196,7 @@ void FileOpenedWithoutSharing() {
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!Check(owner != INVALID_HANDLE_VALUE, "the owner cannot open the file")) return;
   CheckFileInput("opened without sharing", path, ResultFileError);
+  CheckWideFileInput("opened without sharing", path, ResultFileError);
   CloseHandle(owner);
   Check(NothingHolds(path), "a handle of the plug-in holds the file");
 }
@@ -494,7 +518,7 @@ void CounterCalls() {
 const CheckGroup kGroups[] = {
     {"blocks handed over: movable, unlocked, sized, freeable", &HandedOverBlocks},
     {"probe, handle form: verdict and position after", &ProbeHandle},
-    {"file input: held open for writing by another handle", &FileHeldOpenForWriting},
+    {"file input: held open for reading or writing by another handle", &FileHeldOpenByAnother},
     {"file input: opened by another handle without sharing", &FileOpenedWithoutSharing},
     {"file input: read-only file", &ReadOnlyFile},
     {"file input: directory and missing file", &DirectoryAndMissingFile},

@@ -100,7 +100,7 @@ void FileFloor(const Picture& picture) {
   for (size_t fileAt = 0; ReadFile(file, piece, kFilePieceBytes, &read, nullptr) && read > 0;
        fileAt += read) {
     const size_t from = std::max(fileAt, headerBytes);
-    const size_t end = std::min(fileAt + read, headerBytes + inBytes);
+    const size_t end = std::min(fileAt + static_cast<size_t>(read), headerBytes + inBytes);
     if (from < end) std::memcpy(to + from - headerBytes, piece + from - fileAt, end - from);
   }
   CloseHandle(file);

@@ -139,16 +139,18 @@ TEST_F(ProgramTest, AboutShowsTheFourIdentificationTexts) {
 }
 
 TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
+  Write("cut.ppm", "P6\n2 2");  // the plug-in reads on past its end, where zeros must be
   for (bool handle : {false, true}) {
-    std::vector<std::string> arguments = {"probe", "small.ppm", "text.txt", "missing.ppm",
-                                          "large.ppm"};
+    std::vector<std::string> arguments = {"probe",       "small.ppm", "text.txt",
+                                          "missing.ppm", "large.ppm", "cut.ppm"};
     if (handle) arguments.push_back("--handle");
     const Outcome outcome = Run(arguments);
     SCOPED_TRACE(handle ? "handle" : "bytes");
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Out,
               "small.ppm: supported\ntext.txt: not supported: not a Netpbm file\n"
-              "large.ppm: supported\n");
+              "large.ppm: supported\ncut.ppm: not supported: a binary PPM whose header Netpbm "
+              "cannot read either (it ends before the maximum)\n");
     EXPECT_EQ(outcome.Err.rfind("brindle: missing.ppm: cannot open file", 0), 0u) << outcome.Err;
   }
   EXPECT_EQ(Run({"probe", "--handle", "small.ppm", "large.ppm"}).Status, 0);
@@ -229,6 +231,7 @@ TEST_F(ProgramTest, AFileThatCannotBeReadGetsTheSystemsReason) {
       {{"info", "folder"}, "folder: " + fileError + folder},
       {{"decode", "--offset=9", "folder", "out.bmp"}, "folder: " + fileError + folder},
       {{"probe", "--handle", "missing.ppm"}, "missing.ppm: cannot open file" + missing},
+      {{"info", "--memory", "missing.ppm"}, "missing.ppm: cannot open file" + missing},
       {{"probe", "--handle", "folder"}, "folder: cannot open file" + folder},
       {{"probe", "folder"}, "folder: cannot read file" + folder},  // opened, then read
       {{"probe", "-"}, "-: cannot open file" + missing},  // a lone dash is a name, no option

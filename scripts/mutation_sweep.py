@@ -607,12 +607,13 @@ def sweep(chosen, total, all_to_modules):
                 # Code the quick tree never built may not compile in the modules' trees.
                 verdict = scratch.judged(mutant, scratch.module_build, scratch.module_checks,
                                          "caught by the module's checks")
+                caught_natively = mutant not in survivors
+                if caught_natively and verdict == "survived":
+                    verdict = "missed by the module's checks (caught by the native tests)"
                 report(number, total, mutant, verdict, started)
-                if mutant in survivors and verdict != "survived":
+                if not caught_natively and verdict != "survived":
                     survivors.remove(mutant)
                     counts[verdict] += 1
-                elif mutant not in survivors and verdict == "survived":
-                    print(f"  only the native tests catch {numbered(number, total, mutant)}")
     finally:
         scratch.remove()
     print(f"\n{len(chosen)} faults planted:")

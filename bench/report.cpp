@@ -176,8 +176,8 @@ constexpr char kHowMeasured[] = R"(
 - Before any timing, every contender's bitmap is compared with GetPicture's; a
   contender whose bitmap differs is not timed and misses its goal.
 - Peak heap of GetPicture with file input may exceed the bitmap, its 44-byte header
-  block and 1 MiB for the file's buffer by 16 KiB of block bookkeeping (block
-  headers, page rounding).
+  block and the 1 MiB that the goal allows for the file's buffer (one piece) by
+  16 KiB of block bookkeeping (block headers, page rounding).
 )";
 
 }  // namespace

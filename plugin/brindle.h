@@ -67,12 +67,12 @@ constexpr int32_t kInfoTextBufferSize = 128;
 constexpr DWORD kHeadBytes = 2048;
 
 // GetPicture reads a file a piece this long at a time into one buffer.
-// Under 64-bit Wine, at 1920x1080, the file route took 1.10-1.12 times the
-// memory route with 64 or 128 KiB, 1.14-1.16 with 256 KiB (a smaller
-// buffer stays in the cache beside the bitmap's writes) and more with 1 MiB
-// (Wine's heap gives a block that large fresh pages at every call).
-// Natively 128 KiB costs up to a tenth of a millisecond more there than
-// 256 KiB (twice the reads), and 64 KiB more again.
+// Under 64-bit Wine, at 1920x1080 maximum 255, the file route took
+// 1.10-1.12 times the memory route with 64 or 128 KiB, 1.14-1.16 with
+// 256 KiB (a smaller buffer stays in the cache beside the bitmap's writes)
+// and more with 1 MiB (Wine's heap gives a block that large fresh pages at
+// every call). Natively 128 KiB costs up to a tenth of a millisecond more
+// there than 256 KiB (twice the reads), and 64 KiB more again.
 constexpr DWORD kFilePieceBytes = 128 * 1024;
 
 // A value of head up to this one is a file handle; above it, an address.

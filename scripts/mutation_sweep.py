@@ -580,8 +580,9 @@ def sweep(chosen, total, all_to_modules):
     native picture is whole long before them."""
     scratch = Scratch()
     counts = {"not built": 0, "caught by the native tests": 0, "caught by the module's checks": 0}
-    survivors = []
+    survivors = {}  # number: fault
     to_modules = []
+    missed_by_modules = []  # caught natively, missed by the modules' checks (all_to_modules)
     try:
         print(f"scratch clone: {scratch.path}", flush=True)
         if not scratch.baseline():
@@ -592,7 +593,7 @@ def sweep(chosen, total, all_to_modules):
                                      "caught by the native tests")
             report(number, total, mutant, verdict, started)
             if verdict == "survived":
-                survivors.append(mutant)
+                survivors[number] = mutant
             else:
                 counts[verdict] += 1
             in_module = mutant.path.startswith(MODULE_FOLDERS)
@@ -607,12 +608,13 @@ def sweep(chosen, total, all_to_modules):
                 # Code the quick tree never built may not compile in the modules' trees.
                 verdict = scratch.judged(mutant, scratch.module_build, scratch.module_checks,
                                          "caught by the module's checks")
-                caught_natively = mutant not in survivors
+                caught_natively = number not in survivors
                 if caught_natively and verdict == "survived":
                     verdict = "missed by the module's checks (caught by the native tests)"
+                    missed_by_modules.append(mutant)
                 report(number, total, mutant, verdict, started)
                 if not caught_natively and verdict != "survived":
-                    survivors.remove(mutant)
+                    del survivors[number]
                     counts[verdict] += 1
     finally:
         scratch.remove()
@@ -620,8 +622,10 @@ def sweep(chosen, total, all_to_modules):
     for verdict, count in counts.items():
         print(f"  {count} {verdict}")
     print(f"  {len(survivors)} survived")
-    for mutant in survivors:
+    for mutant in survivors.values():
         print(f"SURVIVED {mutant.describe()}")
+    for mutant in missed_by_modules:
+        print(f"MISSED BY THE MODULES' CHECKS {mutant.describe()}")
     return 1 if survivors else 0
 
 
@@ -644,11 +648,12 @@ def main():
         "--base", default="main", help="with no PATH: sweep the lines changed since (main)"
     )
     parser.add_argument("--list", action="store_true", help="print the faults, plant none")
-    parser.add_argument(
+    start = parser.add_mutually_exclusive_group()
+    start.add_argument(
         "--from", dest="first", type=int, default=1, metavar="N",
         help="begin at the Nth fault (the [N/total] printed): to go on with a stopped sweep",
     )
-    parser.add_argument(
+    start.add_argument(
         "--only", type=numbers, default=None, metavar="N,M,...",
         help="plant only the faults of these numbers: to sweep again the survivors of a run",
     )
@@ -665,8 +670,12 @@ def main():
         for m in mutants_of(path)
         if lines is None or not lines.isdisjoint(i + 1 for i in m.lines)
     ]
+    if not mutants:
+        print(f"0 faults in {len(files)} files" if arguments.list
+              else "mutation_sweep: no C++ source to sweep")
+        return 0
     wanted = arguments.only or range(arguments.first, len(mutants) + 1)
-    if mutants and not all(1 <= n <= len(mutants) for n in [arguments.first, *wanted]):
+    if not all(1 <= n <= len(mutants) for n in [arguments.first, *wanted]):
         sys.exit(f"mutation_sweep: --from and --only take 1 to {len(mutants)}")
     chosen = [(number, mutants[number - 1]) for number in wanted]
     if arguments.list:
@@ -674,16 +683,13 @@ def main():
             print(numbered(number, len(mutants), mutant))
         print(f"{len(mutants)} faults in {len(files)} files")
         return 0
-    if not mutants:
-        print("mutation_sweep: no C++ source to sweep")
-        return 0
     return sweep(chosen, len(mutants), arguments.modules)
 
 
 def numbers(text):
-    """--only's list: fault numbers, comma-separated, in the order given."""
+    """--only's list: fault numbers, comma-separated, each once, in the order given."""
     try:
-        return [int(n) for n in text.split(",")]
+        return list(dict.fromkeys(int(n) for n in text.split(",")))
     except ValueError:
         raise argparse.ArgumentTypeError(f"not a list of numbers: {text}")
 

@@ -32,8 +32,9 @@ const std::string kZeroedTail = kShortPicture + std::string(4, '\0');
 // A file read in several pieces, with two-byte samples; cut inside a sample
 // of its third piece, where the zeros after it stand in for the rest.
 const std::string kLargePicture = PpmPicture(601, 201, 65535);
-static_assert(601 * 201 * 6 > 2 * kFilePieceBytes + 3, "cut in the third piece or later");
-constexpr size_t kLargeCut = 2 * kFilePieceBytes + 3;
+// With the header's 17 bytes, an odd count of sample bytes.
+constexpr size_t kLargeCut = 2 * kFilePieceBytes + 4;
+static_assert(601 * 201 * 6 > kLargeCut, "cut in the third piece or later");
 const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
 const std::string kLargeZeroedTail =
     kLargeCutPicture + std::string(kLargePicture.size() - kLargeCut, '\0');
@@ -41,10 +42,11 @@ const std::string kLargeZeroedTail =
 // A picture whose last byte is alone in the file's second piece: a comment
 // fills its header out to that length.
 std::string PictureEndingOneBytePastAPiece() {
-  // Leaves 150 to 900 bytes for the header, which must lie within its reach;
-  // an odd width, so the bitmap pads its rows.
+  // An odd width, so the bitmap pads its rows.
   constexpr DWORD kHeight = 63;
   constexpr DWORD kWidth = ((kFilePieceBytes - 512) / (6 * kHeight)) | 1;
+  static_assert(kFilePieceBytes + 1 - 6 * kWidth * kHeight <= kHeaderReach,
+                "the header lies within its reach");
   const std::string rest = std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n65535\n" +
                            PpmSamples(kWidth, kHeight, 65535);
   const size_t comment = kFilePieceBytes + 1 - rest.size() - std::strlen("P6\n#\n");

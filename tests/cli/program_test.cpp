@@ -122,8 +122,7 @@ TEST_F(ProgramTest, AfterADoubleDashEveryArgumentIsAFileName) {
             "brindle: --version: cannot open file (No such file or directory)\n");
 }
 
-// A full disk or a closed pipe: what was printed did not arrive, so the run
-// fails and says so.
+// A full disk: what was printed did not arrive, so the run fails and says so.
 TEST_F(ProgramTest, OutputThatCannotBeWrittenFailsTheRun) {
   const Outcome outcome =
       RunInDirectory(Directory(), Quoted(BRINDLE_PROGRAM) + " about >/dev/full");
@@ -139,7 +138,9 @@ TEST_F(ProgramTest, AboutShowsTheFourIdentificationTexts) {
 }
 
 TEST_F(ProgramTest, ProbeAnswersForEveryFileInBothForms) {
-  Write("cut.ppm", "P6\n2 2");  // the plug-in reads on past its end, where zeros must be
+  // A header cut before its maximum: refused alike whether the plug-in gets
+  // brindle's zero-padded head or the file's bytes alone.
+  Write("cut.ppm", "P6\n2 2");
   for (bool handle : {false, true}) {
     std::vector<std::string> arguments = {"probe",       "small.ppm", "text.txt",
                                           "missing.ppm", "large.ppm", "cut.ppm"};

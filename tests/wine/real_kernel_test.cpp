@@ -138,33 +138,66 @@ const std::string& InfoPicture() {
   return picture;
 }
 
-// GetPictureInfo and GetPicture on the named file give the expected result;
-// a failure leaves the host's handle variables alone, and a decoded picture
-// is freed. The forms are the ANSI ones or the wide ones.
-template <typename Name, typename InfoFunction, typename PictureFunction>
-void CheckFileAnswers(const std::string& label, Name name, InfoFunction getPictureInfo,
-                      PictureFunction getPicture, int32_t expected) {
-  PictureInfoRecord record;
-  CheckEqual(getPictureInfo(name, 0, kInputFile, &record), expected, label + ": GetPictureInfo");
-  HGLOBAL info = kHostHandle, bits = kHostHandle;
-  CheckEqual(getPicture(name, 0, kInputFile, &info, &bits, 0, 0), expected, label + ": GetPicture");
-  if (info != kHostHandle) GlobalFree(info);
-  if (bits != kHostHandle) GlobalFree(bits);
-  if (expected != ResultSuccess) {
-    Check(info == kHostHandle && bits == kHostHandle, label + ": handle variables changed");
+// The bytes of a block the plug-in handed over, freed as a host frees it.
+std::string TakeBlock(HGLOBAL block) {
+  const char* bytes = static_cast<const char*>(GlobalLock(block));
+  const std::string copy = bytes != nullptr ? std::string(bytes, GlobalSize(block)) : "";
+  GlobalUnlock(block);
+  GlobalFree(block);
+  return copy;
+}
+
+// What the picture functions answer for a file: the record and both blocks.
+struct FileAnswers {
+  int32_t InfoResult;
+  std::string Record;
+  int32_t Result;
+  std::string Info;
+  std::string Bits;
+  bool HandlesKept;  // after a failure, the host's handle variables as they were
+
+  bool operator==(const FileAnswers& other) const {
+    return InfoResult == other.InfoResult && Record == other.Record && Result == other.Result &&
+           Info == other.Info && Bits == other.Bits && HandlesKept == other.HandlesKept;
   }
+};
+
+template <typename Name, typename InfoFunction, typename PictureFunction>
+FileAnswers AnswersFor(Name name, InfoFunction getPictureInfo, PictureFunction getPicture) {
+  PictureInfoRecord record;
+  std::memset(&record, 0xA5, sizeof record);
+  FileAnswers answers{getPictureInfo(name, 0, kInputFile, &record), "", 0, "", "", true};
+  answers.Record.assign(reinterpret_cast<const char*>(&record), sizeof record);
+  HGLOBAL info = kHostHandle, bits = kHostHandle;
+  answers.Result = getPicture(name, 0, kInputFile, &info, &bits, 0, 0);
+  if (answers.Result == ResultSuccess) {
+    answers.Info = TakeBlock(info);
+    answers.Bits = TakeBlock(bits);
+  } else {
+    answers.HandlesKept = info == kHostHandle && bits == kHostHandle;
+  }
+  return answers;
+}
+
+// GetPictureInfo and GetPicture on a file gave the expected result, and a
+// failure left the host's handle variables alone.
+void CheckFileAnswers(const std::string& label, const FileAnswers& answers, int32_t expected) {
+  CheckEqual(answers.InfoResult, expected, label + ": GetPictureInfo");
+  CheckEqual(answers.Result, expected, label + ": GetPicture");
+  Check(answers.HandlesKept, label + ": handle variables changed");
 }
 
 void CheckFileInput(const std::string& label, const std::string& path, int32_t expected) {
-  CheckFileAnswers(label, path.c_str(), api.GetPictureInfo, api.GetPicture, expected);
+  CheckFileAnswers(label, AnswersFor(path.c_str(), api.GetPictureInfo, api.GetPicture), expected);
 }
 
 // The same through the wide-name forms, where the module has them; path is
 // ASCII.
 void CheckWideFileInput(const std::string& label, const std::string& path, int32_t expected) {
   if (api.GetPictureW == nullptr) return;
-  CheckFileAnswers(label + " (wide name)", Widened(path).c_str(), api.GetPictureInfoW,
-                   api.GetPictureW, expected);
+  CheckFileAnswers(label + " (wide name)",
+                   AnswersFor(Widened(path).c_str(), api.GetPictureInfoW, api.GetPictureW),
+                   expected);
 }
 
 // A viewer may hold the file open for reading while it asks, another
@@ -231,44 +264,6 @@ void NameWithLettersOutsideAscii() {
   std::ofstream(std::filesystem::path(widePath), std::ios::binary) << InfoPicture();
   CheckFileInput("name in code page " + std::to_string(GetACP()), scratch.Path() + "\\" + ansi,
                  ResultSuccess);
-}
-
-// The bytes of a block the plug-in handed over, freed as a host frees it.
-std::string TakeBlock(HGLOBAL block) {
-  const char* bytes = static_cast<const char*>(GlobalLock(block));
-  const std::string copy = bytes != nullptr ? std::string(bytes, GlobalSize(block)) : "";
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return copy;
-}
-
-// What the picture functions answer for a file: the record and both blocks.
-struct FileAnswers {
-  int32_t InfoResult;
-  std::string Record;
-  int32_t Result;
-  std::string Info;
-  std::string Bits;
-
-  bool operator==(const FileAnswers& other) const {
-    return InfoResult == other.InfoResult && Record == other.Record && Result == other.Result &&
-           Info == other.Info && Bits == other.Bits;
-  }
-};
-
-template <typename Name, typename InfoFunction, typename PictureFunction>
-FileAnswers AnswersFor(Name name, InfoFunction getPictureInfo, PictureFunction getPicture) {
-  PictureInfoRecord record;
-  std::memset(&record, 0xA5, sizeof record);
-  FileAnswers answers{getPictureInfo(name, 0, kInputFile, &record), "", 0, "", ""};
-  answers.Record.assign(reinterpret_cast<const char*>(&record), sizeof record);
-  HGLOBAL info = kHostHandle, bits = kHostHandle;
-  answers.Result = getPicture(name, 0, kInputFile, &info, &bits, 0, 0);
-  if (answers.Result == ResultSuccess) {
-    answers.Info = TakeBlock(info);
-    answers.Bits = TakeBlock(bits);
-  }
-  return answers;
 }
 
 // The wide-name forms open a name in any script: a picture under names in

@@ -394,6 +394,7 @@ TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
   const Naming namings[] = {
       {"it's mine.ppm", "ppmtoppm <'it'\\''s mine.ppm' >'it'\\''s mine-fixed.ppm'"},
       {"-dash.ppm", "ppmtoppm <./-dash.ppm >./-dash-fixed.ppm"},
+      {"--dashes.ppm", "ppmtoppm <./--dashes.ppm >./--dashes-fixed.ppm"},
       {"no_extension", "ppmtoppm <no_extension >no_extension-fixed.ppm"},
   };
   for (const Naming& naming : namings) {

@@ -377,31 +377,38 @@ TEST_F(DiagnosisTest, AnEmptyFileIsCalledSo) {
 }
 
 TEST_F(DiagnosisTest, AFixForAPictureAtAnOffsetStartsThere) {
-  const std::string fix = "tail -c +301 inside.bin | ppmtoppm >inside-fixed.ppm";
-  Write("inside.bin", std::string(300, 'j') + Ppm("P6\n# one\n# two\n29 24\n255\n"));
-  for (const char* form : {"--", "--memory"}) {
-    EXPECT_EQ(FixIn(Run({"decode", "--offset=300", form, "inside.bin", "out.bmp"}).Err), fix)
-        << form;
+  for (const size_t offset : {1, 300}) {
+    const std::string fix =
+        "tail -c +" + std::to_string(offset + 1) + " inside.bin | ppmtoppm >inside-fixed.ppm";
+    Write("inside.bin", std::string(offset, 'j') + Ppm("P6\n# one\n# two\n29 24\n255\n"));
+    for (const char* form : {"--", "--memory"}) {
+      const std::string offsetOption = "--offset=" + std::to_string(offset);
+      EXPECT_EQ(FixIn(Run({"decode", offsetOption, form, "inside.bin", "out.bmp"}).Err), fix)
+          << form;
+    }
+    ExpectFixWrites(fix, "inside-fixed.ppm", Ppm(kPlainHeader));
   }
-  ExpectFixWrites(fix, "inside-fixed.ppm", Ppm(kPlainHeader));
 }
 
 TEST_F(DiagnosisTest, AFixNamesAnyFileAsOneWordThatIsNoOption) {
   struct Naming {
     const char* Name;
     const char* Fix;
+    const char* Fixed;  // the file the fix writes
   };
   const Naming namings[] = {
-      {"it's mine.ppm", "ppmtoppm <'it'\\''s mine.ppm' >'it'\\''s mine-fixed.ppm'"},
-      {"-dash.ppm", "ppmtoppm <./-dash.ppm >./-dash-fixed.ppm"},
-      {"--dashes.ppm", "ppmtoppm <./--dashes.ppm >./--dashes-fixed.ppm"},
-      {"no_extension", "ppmtoppm <no_extension >no_extension-fixed.ppm"},
+      {"it's mine.ppm", "ppmtoppm <'it'\\''s mine.ppm' >'it'\\''s mine-fixed.ppm'",
+       "it's mine-fixed.ppm"},
+      {"-dash.ppm", "ppmtoppm <./-dash.ppm >./-dash-fixed.ppm", "-dash-fixed.ppm"},
+      {"--dashes.ppm", "ppmtoppm <./--dashes.ppm >./--dashes-fixed.ppm", "--dashes-fixed.ppm"},
+      {"no_extension", "ppmtoppm <no_extension >no_extension-fixed.ppm", "no_extension-fixed.ppm"},
+      {".hidden", "ppmtoppm <.hidden >.hidden-fixed.ppm", ".hidden-fixed.ppm"},  // no extension
   };
   for (const Naming& naming : namings) {
     Write(naming.Name, Ppm("P6\n\n29 24\n255\n"));
     const std::string fix = FixIn(Run({"decode", "--", naming.Name, "out.bmp"}).Err);
     EXPECT_EQ(fix, naming.Fix);
-    ExpectFixWrites(fix, FixedName(naming.Name), Ppm(kPlainHeader));
+    ExpectFixWrites(fix, naming.Fixed, Ppm(kPlainHeader));
   }
   EXPECT_EQ(
       Run({"probe", "it's mine-fixed.ppm", "./-dash-fixed.ppm", "no_extension-fixed.ppm"}).Out,

@@ -32,9 +32,10 @@ const std::string kZeroedTail = kShortPicture + std::string(4, '\0');
 // A file read in several pieces, with two-byte samples; cut inside a sample
 // of its third piece, where the zeros after it stand in for the rest.
 const std::string kLargePicture = PpmPicture(601, 201, 65535);
-// With the header's 17 bytes, an odd count of sample bytes.
-constexpr size_t kLargeCut = 2 * kFilePieceBytes + 4;
-static_assert(601 * 201 * 6 > kLargeCut, "cut in the third piece or later");
+constexpr size_t kLargeSampleBytes = 601 * 201 * 6;
+constexpr size_t kSamplesBeforeCut = 2 * kFilePieceBytes + 1;  // odd: inside a sample
+static_assert(kLargeSampleBytes > kSamplesBeforeCut, "cut in the third piece or later");
+const size_t kLargeCut = kLargePicture.size() - kLargeSampleBytes + kSamplesBeforeCut;
 const std::string kLargeCutPicture = kLargePicture.substr(0, kLargeCut);
 const std::string kLargeZeroedTail =
     kLargeCutPicture + std::string(kLargePicture.size() - kLargeCut, '\0');
